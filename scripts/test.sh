@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Sets up and builds, then runs the whole test suite twice: on the optimised build and
+# on a build with the address and undefined-behaviour sanitizers.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/setup.sh
+
+jobs=$(nproc)
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DARBORIST_SANITIZE=ON -DARBORIST_BENCH=OFF >/dev/null
+cmake --build build-sanitize -j"$jobs"
+
+(cd build && ctest --output-on-failure -j"$jobs")
+(cd build-sanitize && ctest --output-on-failure -j"$jobs")

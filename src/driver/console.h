@@ -1,0 +1,47 @@
+// Console services: messages, the fatal exit and the progress meter, plus the
+// three stream buffers that the binary file helpers hand to the files they open.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+
+namespace arborist {
+
+// Thrown by fatalError (and by the parameter-file readers) once the message has
+// been printed. The program's main turns it into the exit status; tests and
+// fuzz targets catch it to observe a clean fatal ending.
+struct FatalError : std::exception {
+    int exitStatus = 1;
+    const char* what() const noexcept override { return "fatal error"; }
+};
+
+constexpr int kMessageBufferSize = 512;  // a formatted message holds at most 511 characters
+constexpr int kFileBufferSize = 30720;
+constexpr int kFileBufferSlots = 3;
+
+// Formats like printf, writes to standard output and flushes; returns the flush result.
+int printMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Prints "\n\nError: <message>\n\n" on standard output and ends the run with status 1.
+[[noreturn]] void fatalError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Ends the run with status 1 after a message that the caller has already written.
+[[noreturn]] void endRunWithFailure();
+
+struct ProgressMeter {
+    float scale = 0.0f;
+    int16_t lastPercentage = 0;
+};
+extern ProgressMeter progressMeter;
+
+void progressStart(uint32_t total);
+void progressStep(uint32_t step);
+void progressClear();
+
+extern char* fileBufferSlots[kFileBufferSlots];
+void allocateFileBuffer(int slot);
+
+// Back to the state at program start (the stream buffers are kept: they are never released).
+void resetConsole();
+
+}  // namespace arborist

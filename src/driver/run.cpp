@@ -1,0 +1,183 @@
+#include "driver/run.h"
+
+#include "driver/console.h"
+#include "driver/options.h"
+#include "driver/run_settings.h"
+#include "driver/working_buffers.h"
+#include "distributions/random.h"
+#include "lsystem/ls_reader.h"
+#include "lsystem/mutation.h"
+#include "lsystem/rewriting.h"
+#include "lsystem/rule_table.h"
+
+#include <cstdio>
+#include <ctime>
+#include <limits>
+#include <string>
+
+namespace arborist {
+
+namespace {
+
+constexpr const char* kDashedLine = "---------------------------------------------------------";
+static_assert(std::char_traits<char>::length(kDashedLine) == 57);
+
+void printBanner() {
+    printMessage("%s\n", kDashedLine);
+    printMessage("%s v%s (%s)\n", "Arborist Generator", "1.08", "Sep 21 2001");
+    printMessage("%s v%s\n", "\tbased on Ramulus", "5.0");
+    printMessage("%s\n", kDashedLine);
+}
+
+// An option's argument parsed with a scanf conversion; one that does not parse leaves the field.
+template <typename T>
+bool parseOption(char letter, const char* conversion, T& field) {
+    std::string argument;
+    if (!queryOption(letter, argument)) {
+        return false;
+    }
+    T value;
+    if (std::sscanf(argument.c_str(), conversion, &value) == 1) {
+        field = value;
+    }
+    return true;
+}
+
+void readStringSize() {
+    std::string argument;
+    if (!queryOption('S', argument)) {
+        runSettings.stringSize = kDefaultStringSize;
+        return;
+    }
+    long kilobytes = 0;
+    if (std::sscanf(argument.c_str(), "%ld", &kilobytes) != 1 || kilobytes <= 0) {
+        fatalError("String size [%s] of option -S is not a positive number of Kbytes",
+                   argument.c_str());
+    }
+    // A size too large to be had still fails at allocation, with the allocation's message.
+    constexpr long kLargest = std::numeric_limits<int64_t>::max() / 1024;
+    runSettings.stringSize = kilobytes > kLargest ? std::numeric_limits<int64_t>::max()
+                                                  : static_cast<int64_t>(kilobytes) * 1024;
+}
+
+void readSeedingOptions() {
+    RunSettings& s = runSettings;
+    s.tildeAmountGiven = parseOption('L', "%f", s.tildeAmount);
+    seedRandom(s.tildeAmountGiven ? 0u : static_cast<uint32_t>(std::time(nullptr)));
+    s.tAmountGiven = parseOption('P', "%f", s.tAmount);
+    if (s.tAmountGiven) {
+        seedRandom(0);
+    }
+}
+
+}  // namespace
+
+ModelSelectors readRunOptions() {
+    RunSettings& s = runSettings;
+    parseOption('t', "%f", s.minThickness);
+    long polygonLimit = s.polygonLimit;
+    if (parseOption('p', "%ld", polygonLimit)) {
+        s.polygonLimit = static_cast<int32_t>(polygonLimit);
+    }
+    readSeedingOptions();
+    readStringSize();
+    s.baseElementEnabled = queryOption('X', s.baseElementName);
+    s.linkBaseElements = queryOption('i');
+    s.dxfPolyfaceOutput = queryOption('d');
+    s.dxf3dFaceOutput = queryOption('3');
+    s.rawOutput = queryOption('R');
+    s.vrmlOutput = queryOption('V');
+    s.swcOutput = queryOption('T');
+    s.povMultiBlobOutput = queryOption('B');
+    s.blbOutput = queryOption('O');
+    s.povBlobOutput = queryOption('b');
+    s.povObjectOutput = queryOption('v');
+    s.povIncludeFiles = queryOption('c');
+    if (s.povObjectOutput || s.povBlobOutput || s.povMultiBlobOutput || s.blbOutput) {
+        s.baseElementEnabled = true;
+    }
+    ModelSelectors models;
+    models.burke = queryOption('M');
+    models.hillman = queryOption('H');
+    models.tamori = queryOption('Y');
+    s.seedGiven = parseOption('s', "%f", s.seed);
+    if (!s.seedGiven) {
+        s.seed = 0.0f;
+    }
+    return models;
+}
+
+namespace {
+
+void runGrowthModelRoad() {
+    seedRandom(0);
+    allocateWorkingBuffers();
+    const std::string fileName = findFileName();
+    std::FILE* parameterFile = std::fopen(fileName.c_str(), "r");
+    if (parameterFile == nullptr) {
+        fatalError("Cannot find file [%s]", fileName.c_str());
+    }
+    std::fclose(parameterFile);
+    runSettings.angle = 0.7853982f;
+    runSettings.segmentLength = 1.0f;
+    runSettings.thickness = 1.0f;
+}
+
+void runLsRoad() {
+    readLsFile();
+    std::string argument;
+    if (queryOption('u', argument)) {
+        short count = 0;
+        std::sscanf(argument.c_str(), "%hd", &count);
+        printMessage("Mutating       : ..");
+        for (int i = 1; i <= count; ++i) {
+            printMessage("\b\b%-2d", i);
+            mutateRules();
+        }
+        printMessage("\n");
+        saveMutationFile();
+    }
+    rewriteLString();
+}
+
+void run(int argumentCount, char** argumentVector) {
+    setScannerArguments(argumentCount, argumentVector);
+    printBanner();
+    if (argumentCount < 2) {
+        printUsage();
+        fatalError("Need arguments\n");
+    }
+    setOptionString(kOptionString);
+    for (int slot = 0; slot < kFileBufferSlots; ++slot) {
+        allocateFileBuffer(slot);
+    }
+    const ModelSelectors models = readRunOptions();
+    if (models.any()) {
+        runGrowthModelRoad();
+    } else {
+        runLsRoad();
+    }
+    printMessage("\n");
+}
+
+}  // namespace
+
+int runProgram(int argumentCount, char** argumentVector) {
+    try {
+        run(argumentCount, argumentVector);
+        return 0;
+    } catch (const FatalError& failure) {
+        return failure.exitStatus;
+    }
+}
+
+void resetProcessState() {
+    runSettings = RunSettings{};
+    scannerState = ScannerState{};
+    ruleTable = RuleTable{};
+    randomState = RandomState{};
+    resetConsole();
+    releaseWorkingBuffers();
+}
+
+}  // namespace arborist

@@ -1,0 +1,24 @@
+// The run from start to exit: banner, options, one of the two roads to an
+// L-string, and the tail that turns it into output.
+#pragma once
+
+namespace arborist {
+
+struct ModelSelectors {
+    bool burke = false;    // -M
+    bool hillman = false;  // -H
+    bool tamori = false;   // -Y
+    bool any() const { return burke || hillman || tamori; }
+};
+
+// Queries every option, in the run's fixed order, into runSettings; seeds the generator.
+ModelSelectors readRunOptions();
+
+// The whole run. Returns the process exit status: 0, or 1 after a fatal error.
+int runProgram(int argumentCount, char** argumentVector);
+
+// Puts every process-wide record back to its state at program start, so that
+// tests and fuzz targets can run stages again in one process.
+void resetProcessState();
+
+}  // namespace arborist

@@ -1,0 +1,7 @@
+#include "driver/run_settings.h"
+
+namespace arborist {
+
+RunSettings runSettings;
+
+}  // namespace arborist

@@ -1,0 +1,52 @@
+#include "driver/working_buffers.h"
+
+#include "driver/console.h"
+#include "driver/run_settings.h"
+
+#include <cstdlib>
+#include <limits>
+
+namespace arborist {
+
+WorkingBuffers workingBuffers;
+
+namespace {
+
+constexpr std::size_t kTurtleStackBytes = 200704;
+constexpr std::size_t kPolygonScratchBytes = 8192;
+
+char* allocateString(int64_t size) {
+    if (size <= 0 ||
+        static_cast<uint64_t>(size) > std::numeric_limits<std::size_t>::max() / 2 - kStringSlack) {
+        return nullptr;
+    }
+    return static_cast<char*>(std::calloc(static_cast<std::size_t>(size) + kStringSlack, 1));
+}
+
+}  // namespace
+
+void allocateWorkingBuffers() {
+    WorkingBuffers& b = workingBuffers;
+    if (b.lString != nullptr) {
+        return;
+    }
+    // All four are attempted before the failure is reported.
+    b.lString = allocateString(runSettings.stringSize);
+    b.rewriteBuffer = allocateString(runSettings.stringSize);
+    b.turtleStackStorage = std::malloc(kTurtleStackBytes);
+    b.polygonScratch = std::malloc(kPolygonScratchBytes);
+    if (b.lString == nullptr || b.rewriteBuffer == nullptr || b.turtleStackStorage == nullptr ||
+        b.polygonScratch == nullptr) {
+        fatalError("Not enough memory to startup");
+    }
+}
+
+void releaseWorkingBuffers() {
+    std::free(workingBuffers.lString);
+    std::free(workingBuffers.rewriteBuffer);
+    std::free(workingBuffers.turtleStackStorage);
+    std::free(workingBuffers.polygonScratch);
+    workingBuffers = WorkingBuffers{};
+}
+
+}  // namespace arborist

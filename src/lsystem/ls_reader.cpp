@@ -1,0 +1,185 @@
+#include "lsystem/ls_reader.h"
+
+#include "driver/console.h"
+#include "driver/options.h"
+#include "driver/run_settings.h"
+#include "driver/working_buffers.h"
+#include "lsystem/rule_table.h"
+
+#include <cstring>
+#include <memory>
+
+namespace arborist {
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+constexpr const char* kTokenSeparators = " \t\r\n#";
+
+// Comment lines (a '#' in the first column) may stand before every line of the file.
+std::string readLineSkippingComments(std::FILE* stream) {
+    std::string line;
+    while (readLine(stream, line) && !line.empty() && line[0] == '#') {
+    }
+    return line;
+}
+
+// A header number is read as "%f" from the start of the line; without one the field keeps its value.
+void parseLeadingFloat(const std::string& text, float& field) {
+    std::sscanf(text.c_str(), "%f", &field);
+}
+
+void readRecursionDepth(std::FILE* stream) {
+    float recursionDepth = 0.0f;
+    parseLeadingFloat(readLineSkippingComments(stream), recursionDepth);
+    std::string argument;
+    if (queryOption('r', argument)) {
+        parseLeadingFloat(argument, recursionDepth);
+    }
+    printMessage("Recursion depth: %g\n", recursionDepth);
+    // The generation counter is 16-bit; a depth it cannot hold (or not a number) is refused.
+    if (!(recursionDepth >= -32768.0f && recursionDepth < 32767.0f)) {
+        fatalError("Recursion depth %g out of range", recursionDepth);
+    }
+    RunSettings& s = runSettings;
+    s.generationCount = static_cast<int16_t>(recursionDepth);
+    s.depthFraction = recursionDepth - static_cast<float>(s.generationCount);
+    s.fractionalGeneration = s.depthFraction > 0.0f;
+    if (s.fractionalGeneration) {
+        ++s.generationCount;
+    }
+}
+
+void readAngle(std::FILE* stream) {
+    float degrees = runSettings.angle;
+    parseLeadingFloat(readLineSkippingComments(stream), degrees);
+    std::string argument;
+    if (queryOption('a', argument)) {
+        parseLeadingFloat(argument, degrees);
+    }
+    printMessage("Basic angle    : %g\n", degrees);
+    runSettings.angle = static_cast<float>(degrees / 180.0 * 3.141592654);
+}
+
+void readThickness(std::FILE* stream) {
+    float percent = runSettings.thickness;
+    parseLeadingFloat(readLineSkippingComments(stream), percent);
+    printMessage("Thickness      : %g\n", percent);
+    runSettings.thickness = static_cast<float>(percent / 100.0);
+}
+
+void readAxiom(std::FILE* stream) {
+    const std::string axiom = firstToken(readLineSkippingComments(stream));
+    if (axiom.size() > static_cast<std::size_t>(kMaxRuleLength)) {
+        fatalError("Axiom longer than %d characters", kMaxRuleLength);
+    }
+    if (static_cast<int64_t>(axiom.size()) >= runSettings.stringSize) {
+        fatalError("Axiom longer than the string size of %ld bytes (option -S)",
+                   static_cast<long>(runSettings.stringSize));
+    }
+    std::memcpy(workingBuffers.lString, axiom.c_str(), axiom.size() + 1);
+    printMessage("Axiom          : %s\n", axiom.c_str());
+}
+
+void storeRule(int slot, const std::string& rule) {
+    std::memcpy(ruleTable.rules[slot], rule.c_str(), rule.size() + 1);
+}
+
+void readRules(std::FILE* stream) {
+    ruleTable.ruleCount = 0;
+    for (int line = 0; line < kMaxRuleLines; ++line) {
+        const std::string rule = firstToken(readLineSkippingComments(stream));
+        if (rule.empty()) {
+            continue;
+        }
+        if (rule[0] == '@') {
+            break;
+        }
+        if (rule.size() < 2) {
+            fatalError("Rule [%s] has no successor: write a rule as P=S, without blanks",
+                       rule.c_str());
+        }
+        if (rule.size() > static_cast<std::size_t>(kMaxRuleLength)) {
+            fatalError("Rule [%.40s...] longer than %d characters", rule.c_str(), kMaxRuleLength);
+        }
+        storeRule(ruleTable.ruleCount, rule);
+        ++ruleTable.ruleCount;
+    }
+}
+
+void appendIdentityRules() {
+    for (int i = 0; i < kIdentityRuleCount; ++i) {
+        const char symbol = kIdentitySymbols[i];
+        const char rule[] = {symbol, '=', symbol, '\0'};
+        std::memcpy(ruleTable.rules[ruleTable.ruleCount], rule, sizeof rule);
+        ++ruleTable.ruleCount;
+    }
+}
+
+bool neverWrapped(char predecessor) {
+    return predecessor == 'F' || predecessor == 'f' || predecessor == 'Z' || predecessor == 'z';
+}
+
+void markAndEchoFileRules() {
+    for (int slot = 0; slot < ruleTable.ruleCount; ++slot) {
+        ruleTable.successorLength[slot] =
+            static_cast<int16_t>(std::strlen(ruleTable.rules[slot]) - 2);
+        ruleTable.fractionalWrap[slot] = false;
+    }
+    const int fileRules = fileRuleCount();
+    for (int slot = 0; slot < fileRules; ++slot) {
+        ruleTable.fractionalWrap[slot] = !neverWrapped(predecessorOf(slot));
+        printMessage("Rule           : %s\n", ruleTable.rules[slot]);
+    }
+}
+
+}  // namespace
+
+bool readLine(std::FILE* stream, std::string& line) {
+    line.clear();
+    int c = std::getc(stream);
+    if (c == EOF) {
+        return false;
+    }
+    for (; c != EOF && c != '\n'; c = std::getc(stream)) {
+        if (c != '\r') {
+            line.push_back(static_cast<char>(c));
+        }
+    }
+    return true;
+}
+
+std::string firstToken(const std::string& line) {
+    const auto start = line.find_first_not_of(kTokenSeparators);
+    if (start == std::string::npos) {
+        return {};
+    }
+    const auto end = line.find_first_of(kTokenSeparators, start);
+    return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+void readLsFile() {
+    allocateWorkingBuffers();
+    const std::string fileName = findFileName() + ".ls";
+    FileHandle file{std::fopen(fileName.c_str(), "r")};
+    if (!file) {
+        fatalError("Cannot find file [%s]", fileName.c_str());
+    }
+    printMessage("Arborist file  : %s\n", fileName.c_str());
+    readRecursionDepth(file.get());
+    readAngle(file.get());
+    readThickness(file.get());
+    readAxiom(file.get());
+    readRules(file.get());
+    file.reset();
+    appendIdentityRules();
+    runSettings.segmentLength = 100.0f;
+    runSettings.halfSegmentLength = runSettings.segmentLength * 0.5f;
+    markAndEchoFileRules();
+}
+
+}  // namespace arborist

@@ -1,0 +1,130 @@
+#include "support/test_support.h"
+
+#include "driver/console.h"
+#include "driver/options.h"
+#include "driver/run.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace arborist::testing {
+
+CommandLine::CommandLine(std::vector<std::string> words) : words_(std::move(words)) {
+    for (std::string& word : words_) {
+        pointers_.push_back(word.data());
+    }
+    pointers_.push_back(nullptr);
+}
+
+void startRun(CommandLine& commandLine) {
+    resetProcessState();
+    setScannerArguments(commandLine.argc(), commandLine.argv());
+    setOptionString(kOptionString);
+}
+
+std::string captureOutput(const std::function<void()>& action) {
+    std::fflush(stdout);
+    ::testing::internal::CaptureStdout();
+    try {
+        action();
+    } catch (...) {
+        std::fflush(stdout);
+        ::testing::internal::GetCapturedStdout();
+        throw;
+    }
+    std::fflush(stdout);
+    return ::testing::internal::GetCapturedStdout();
+}
+
+FatalOutcome runCatchingFatal(const std::function<void()>& action) {
+    FatalOutcome outcome;
+    outcome.output = captureOutput([&] {
+        try {
+            action();
+        } catch (const FatalError&) {
+            outcome.fatal = true;
+        }
+    });
+    return outcome;
+}
+
+std::string framedError(const std::string& message) {
+    return "\n\nError: " + message + "\n\n";
+}
+
+ScratchDirectory::ScratchDirectory() {
+    previous_ = std::filesystem::current_path().string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "arborist-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("cannot create a scratch directory");
+    }
+    path_ = pattern;
+    std::filesystem::current_path(path_);
+}
+
+ScratchDirectory::~ScratchDirectory() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    return contents.str();
+}
+
+void writeFile(const std::string& path, const std::string& contents) {
+    std::ofstream out(path, std::ios::binary);
+    out << contents;
+}
+
+std::string fixture(const std::string& name) {
+    return std::string(ARBORIST_FIXTURES) + "/" + name;
+}
+
+std::string example(const std::string& name) {
+    return std::string(ARBORIST_EXAMPLES) + "/" + name;
+}
+
+ProcessResult runArborist(const std::vector<std::string>& arguments, const std::string& directory) {
+    // Output goes to files first, so that a large output cannot fill a pipe and block the child.
+    const std::string outPath = directory + "/.stdout";
+    const std::string errPath = directory + "/.stderr";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::chdir(directory.c_str()) != 0 || !std::freopen(outPath.c_str(), "w", stdout) ||
+            !std::freopen(errPath.c_str(), "w", stderr)) {
+            ::_exit(127);
+        }
+        std::vector<char*> argv;
+        std::string binary = ARBORIST_BINARY;
+        argv.push_back(binary.data());
+        std::vector<std::string> copies(arguments);
+        for (std::string& word : copies) {
+            argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
+        ::execv(binary.c_str(), argv.data());
+        ::_exit(127);
+    }
+    ProcessResult result;
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.standardOutput = readFile(outPath);
+    result.standardError = readFile(errPath);
+    std::remove(outPath.c_str());
+    std::remove(errPath.c_str());
+    return result;
+}
+
+}  // namespace arborist::testing

@@ -1,0 +1,69 @@
+// Helpers shared by the tests: running stages in one process, catching the fatal
+// path, working in a scratch directory and running the real binary.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace arborist::testing {
+
+// A fresh process state with the given command line (word 0 is the program path).
+class CommandLine {
+public:
+    explicit CommandLine(std::vector<std::string> words);
+    CommandLine(const CommandLine&) = delete;  // the scanner keeps pointers into the words
+    CommandLine& operator=(const CommandLine&) = delete;
+    char** argv() { return pointers_.data(); }
+    int argc() const { return static_cast<int>(words_.size()); }
+
+private:
+    std::vector<std::string> words_;
+    std::vector<char*> pointers_;
+};
+
+// Resets every process-wide record and installs the command line in the option scanner
+// with the program's option string.
+void startRun(CommandLine& commandLine);
+
+// Runs the action with standard output captured; returns what it printed.
+std::string captureOutput(const std::function<void()>& action);
+
+struct FatalOutcome {
+    bool fatal = false;
+    std::string output;  // standard output, including the framed error
+};
+FatalOutcome runCatchingFatal(const std::function<void()>& action);
+
+// The framed error text that fatalError prints for a message.
+std::string framedError(const std::string& message);
+
+// Creates a scratch directory, makes it the working directory, and removes it afterwards.
+class ScratchDirectory {
+public:
+    ScratchDirectory();
+    ~ScratchDirectory();
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+    std::string previous_;
+};
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& contents);
+std::string fixture(const std::string& name);
+std::string example(const std::string& name);
+
+struct ProcessResult {
+    int exitStatus = -1;
+    std::string standardOutput;
+    std::string standardError;
+};
+// Runs the real arborist binary with the arguments in the given directory.
+ProcessResult runArborist(const std::vector<std::string>& arguments, const std::string& directory);
+
+}  // namespace arborist::testing
