@@ -1,0 +1,24 @@
+// The one output format of a run, chosen from the format options.
+#pragma once
+
+namespace arborist {
+
+struct RunSettings;
+
+enum class OutputFormat {
+    PovObjects,
+    PovBlob,
+    PovBlobSet,
+    BlobSculptor,
+    DxfPolyface,
+    Dxf3dFace,
+    RawTriangles,
+    Vrml,
+    SouthamptonArchive,
+    Vol,
+};
+
+// The first format option given, in this precedence: -v, -b, -B, -O, -d, -3, -R, -V, -T; else Vol.
+OutputFormat resolveOutputFormat(const RunSettings& settings);
+
+}  // namespace arborist
