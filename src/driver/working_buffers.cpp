@@ -2,6 +2,7 @@
 
 #include "driver/console.h"
 #include "driver/run_settings.h"
+#include "turtle/turtle_state.h"
 
 #include <cstdlib>
 #include <limits>
@@ -12,8 +13,8 @@ WorkingBuffers workingBuffers;
 
 namespace {
 
-constexpr std::size_t kTurtleStackBytes = 200704;
-constexpr std::size_t kPolygonScratchBytes = 8192;
+constexpr std::size_t kTurtleStackBytes = kStackEntries * sizeof(TurtleState);
+constexpr std::size_t kPolygonScratchBytes = kPendingPolygonEntries * sizeof(PendingPolygon);
 
 char* allocateString(int64_t size) {
     if (size <= 0 ||

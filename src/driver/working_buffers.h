@@ -7,8 +7,6 @@
 
 namespace arborist {
 
-constexpr std::size_t kTurtleStackEntries = 1024;
-constexpr std::size_t kPendingPolygonEntries = 1024;
 // Writers may copy short successors as fixed 16-byte blocks; the slack keeps those copies
 // inside the allocation at the very end of a buffer.
 constexpr std::size_t kStringSlack = 64;

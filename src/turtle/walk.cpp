@@ -1,0 +1,71 @@
+#include "turtle/walk.h"
+
+#include "driver/console.h"
+#include "driver/options.h"
+#include "driver/run_settings.h"
+#include "driver/working_buffers.h"
+#include "output/base_element.h"
+#include "output/output_files.h"
+#include "turtle/commands.h"
+#include "turtle/turtle_state.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace arborist {
+
+namespace {
+
+// The listing of -l: the same bytes as one message per character, written in large pieces.
+void listLString(const char* lString, std::size_t length) {
+    printMessage("Production     : ");
+    constexpr std::size_t kPiece = 1 << 16;
+    for (std::size_t at = 0; at < length; at += kPiece) {
+        std::fwrite(lString + at, 1, length - at < kPiece ? length - at : kPiece, stdout);
+    }
+    std::fflush(stdout);
+    printMessage("\n");
+}
+
+// The meter's own test, inlined: most symbols do not change the printed percentage.
+void stepProgress(int64_t index) {
+    const float product = static_cast<float>(static_cast<uint32_t>(index)) * progressMeter.scale;
+    if (product >= static_cast<float>(progressMeter.lastPercentage) + 1.0f ||
+        product < static_cast<float>(progressMeter.lastPercentage)) {
+        progressStep(static_cast<uint32_t>(index));
+    }
+}
+
+bool beyondPolygonLimit() {
+    return static_cast<uint32_t>(outputState.objectCount) > static_cast<uint32_t>(runSettings.polygonLimit);
+}
+
+}  // namespace
+
+void interpretLString() {
+    const char* lString = workingBuffers.lString;
+    const std::size_t length = std::strlen(lString);
+    if (queryOption('l')) {
+        listLString(lString, length);
+    }
+    if (runSettings.baseElementEnabled) {
+        loadBaseElement();
+    }
+    startTurtle();
+    openOutput();
+    progressStart(static_cast<uint32_t>(length));
+    for (int64_t index = 0; lString[index] != '\0'; ++index) {
+        stepProgress(index);
+        if (beyondPolygonLimit()) {
+            break;
+        }
+        performCommand(lString, index);
+        if (lString[index] == '\0') {
+            break;  // a parameter without its ")" ran to the end of the string
+        }
+    }
+    progressClear();
+    resetTurtle();
+}
+
+}  // namespace arborist

@@ -1,0 +1,184 @@
+#include "turtle/orientation.h"
+
+#include "distributions/random.h"
+#include "driver/run_settings.h"
+#include "turtle/parameter.h"
+#include "turtle/tropisms.h"
+#include "turtle/turtle_state.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace arborist {
+namespace {
+
+void expectNear(const Vec3& actual, const Vec3& expected, float tolerance = 2e-6f) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+class TurtleFrame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        runSettings = RunSettings{};
+        resetTurtle();
+        turtle = TurtleState{};
+    }
+};
+
+TEST(RotationMatrix, QuarterTurnAboutX) {
+    const Matrix3 m = rotationMatrix(1.5707963705062866f, Vec3{1, 0, 0});
+    expectNear(multiply(m, Vec3{0, 0, 1}), Vec3{0, -1, 0});
+    expectNear(multiply(m, Vec3{0, 1, 0}), Vec3{0, 0, 1});
+}
+
+TEST(RotationMatrix, ZeroAngleIsTheIdentityForAUnitAxis) {
+    const Matrix3 m = rotationMatrix(0.0f, Vec3{0, 0.6f, 0.8f});
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            EXPECT_NEAR(m.m[i][j], i == j ? 1.0f : 0.0f, 1e-7f);
+        }
+    }
+}
+
+TEST(Normalize, ScalesToUnitLengthAndLeavesAZeroVector) {
+    Vec3 v{3, 0, 4};
+    normalize(v);
+    expectNear(v, Vec3{0.6f, 0, 0.8f}, 1e-7f);
+    Vec3 zero{0, 0, 0};
+    normalize(zero);
+    EXPECT_EQ(zero.x, 0.0f);
+}
+
+struct ParameterCase {
+    std::string text;
+    float value;
+};
+
+class ReadParameter : public ::testing::TestWithParam<ParameterCase> {};
+
+TEST_P(ReadParameter, ReadsAsPercentFDoes) {
+    runSettings = RunSettings{};
+    resetTurtle();
+    const std::string lString = "F(" + GetParam().text + ")G";
+    int64_t index = 0;
+    EXPECT_EQ(readParameter(lString.c_str(), index), GetParam().value);
+    EXPECT_EQ(lString[static_cast<std::size_t>(index)], ')');
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadParameter,
+                         ::testing::Values(ParameterCase{"30", 30.0f}, ParameterCase{"-2.5e1", -25.0f},
+                                           ParameterCase{"", 0.0f}, ParameterCase{"abc", 0.0f},
+                                           ParameterCase{"1.5x", 1.5f}, ParameterCase{" 7", 7.0f},
+                                           ParameterCase{std::string(100, '0') + "12.5", 12.5f}));
+
+TEST(ReadParameterEdges, FractionalModeScalesByTheDepthFraction) {
+    runSettings = RunSettings{};
+    resetTurtle();
+    runSettings.depthFraction = 0.5f;
+    turtleWalk.fractionalMode = true;
+    int64_t index = 0;
+    EXPECT_EQ(readParameter("F(8)", index), 4.0f);
+    resetTurtle();
+}
+
+TEST(ReadParameterEdges, AnUnclosedParenthesisRunsToTheEndOfTheString) {
+    runSettings = RunSettings{};
+    resetTurtle();
+    const char* lString = "+F(12";
+    int64_t index = 1;
+    EXPECT_EQ(readParameter(lString, index), 12.0f);
+    EXPECT_EQ(index, 5);
+    EXPECT_EQ(lString[index], '\0');
+}
+
+TEST_F(TurtleFrame, HorizontalTropismFromTheStartFrameOnlySetsItsAmount) {
+    horizontalTropism(0.5f);
+    expectNear(turtle.heading, Vec3{0, 0, 1}, 0);
+    EXPECT_EQ(turtle.tropismAmount, 0.5f);
+}
+
+TEST_F(TurtleFrame, HorizontalTropismTurnsHeadingAndUpAboutLeft) {
+    turtle.heading = Vec3{1, 0, 0};
+    turtle.left = Vec3{0, 0, 1};
+    turtle.up = Vec3{0, -1, 0};
+    horizontalTropism(std::nullopt);  // amount 0.2: beta is -0.2, the turn +0.2
+    expectNear(turtle.heading, Vec3{std::cos(0.2f), std::sin(0.2f), 0});
+    expectNear(turtle.up, Vec3{std::sin(0.2f), -std::cos(0.2f), 0});
+}
+
+TEST_F(TurtleFrame, AxisTropismBendsTheHeadingTowardsTheAxis) {
+    axisTropism(Axis::X, std::nullopt);
+    expectNear(turtle.heading, Vec3{0.196116f, 0, 0.980581f});
+    // The turn axis old x new has length 0.196 and is used as it is.
+    expectNear(turtle.up, Vec3{0.999231f, 0, -0.039193f});
+    expectNear(turtle.left, Vec3{0, -1, 0});
+    EXPECT_EQ(turtle.tropismAmount, 0.2f);
+}
+
+TEST_F(TurtleFrame, AxisTropismAlongItsOwnAxisDoesNothing) {
+    for (const float x : {1.0f, -1.0f}) {
+        turtle.heading = Vec3{x, 0, 0};
+        axisTropism(Axis::X, 0.5f);
+        expectNear(turtle.heading, Vec3{x, 0, 0}, 0);
+        EXPECT_EQ(turtle.tropismAmount, 0.2f);
+    }
+}
+
+TEST_F(TurtleFrame, AxisTropismNeverProducesNotANumber) {
+    // Bending a heading that already points almost along +z: the dot product of the two
+    // unit headings may round past 1.
+    turtle.heading = Vec3{0.0011f, 0, 0.99999939f};
+    axisTropism(Axis::Z, 1e-7f);
+    EXPECT_FALSE(std::isnan(turtle.up.x) || std::isnan(turtle.left.y) || std::isnan(turtle.heading.z));
+}
+
+TEST_F(TurtleFrame, SomaTropismAtTheOriginOrAlongTheRadiusDoesNothing) {
+    somaTropism(0.7f);
+    expectNear(turtle.heading, Vec3{0, 0, 1}, 0);
+    EXPECT_EQ(turtle.tropismAmount, 0.7f);  // the parameter is kept all the same
+    turtle.position = Vec3{0, 0, 5};
+    somaTropism(std::nullopt);
+    expectNear(turtle.heading, Vec3{0, 0, 1}, 0);
+    turtle.position = Vec3{0, 0, -5};
+    somaTropism(std::nullopt);
+    expectNear(turtle.heading, Vec3{0, 0, 1}, 0);
+}
+
+TEST_F(TurtleFrame, SomaTropismBendsAwayFromTheOrigin) {
+    turtle.position = Vec3{10, 0, 0};
+    somaTropism(std::nullopt);
+    expectNear(turtle.heading, Vec3{0.196116f, 0, 0.980581f});
+}
+
+TEST_F(TurtleFrame, RollToTheVertical) {
+    rollToVertical();  // heading (0, 0, 1): nothing
+    expectNear(turtle.left, Vec3{0, -1, 0}, 0);
+    turtle.heading = Vec3{0, 0, -1};
+    rollToVertical();  // no horizontal part either: the frame is left as it is
+    expectNear(turtle.up, Vec3{1, 0, 0}, 0);
+    turtle.heading = Vec3{1, 0, 0};
+    rollToVertical();
+    expectNear(turtle.left, Vec3{0, 1, 0}, 0);
+    expectNear(turtle.up, Vec3{0, 0, 1}, 0);
+}
+
+TEST_F(TurtleFrame, RandomTurnDrawsThreeNumbersEvenWithARangeOfZero) {
+    runSettings.tildeAmountGiven = true;
+    runSettings.tildeAmount = 0.0f;
+    seedRandom(0);
+    randomTurn(std::nullopt);
+    expectNear(turtle.heading, Vec3{0, 0, 1}, 1e-7f);
+    const uint32_t afterTurn = randomState.state;
+    seedRandom(0);
+    nextRandom();
+    nextRandom();
+    nextRandom();
+    EXPECT_EQ(afterTurn, randomState.state);
+}
+
+}  // namespace
+}  // namespace arborist
