@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace arborist {
 namespace {
@@ -71,7 +73,7 @@ TEST(TurningCommands, AParameterTurnsByItsDegreesForThatCommandOnly) {
     startTurtleForCommands();
     const float angle = runSettings.angle;
     perform("-(30)");
-    expectNear(turtle.heading, Vec3{0, -0.5f, std::sqrt(3.0f) / 2});
+    expectNear(turtle.heading, Vec3{0, -0.5f, std::sqrt(3.0f) / 2}, 2e-5f);  // 0.017453 per degree
     EXPECT_EQ(runSettings.angle, angle);
     perform(":(0.5)");
     EXPECT_EQ(runSettings.angle, angle * 0.5f);
@@ -191,6 +193,30 @@ TEST(BranchStack, HoldsExactly1024SavedStates) {
 
 // --- polygons, seen through the VRML output, which writes every face as it is ---
 
+// The points of every polygon in a VRML file, as written (x, z, y).
+std::vector<std::vector<Vec3>> vrmlPolygons(const std::string& file) {
+    std::vector<std::vector<Vec3>> polygons;
+    for (auto at = file.find("point [\n"); at != std::string::npos; at = file.find("point [\n", at + 1)) {
+        std::istringstream points(file.substr(at + 8, file.find(']', at) - at - 8));
+        std::vector<Vec3> polygon;
+        Vec3 p;
+        char comma;
+        while (points >> p.x >> p.y >> p.z) {
+            polygon.push_back(p);
+            points >> comma;
+        }
+        polygons.push_back(polygon);
+    }
+    return polygons;
+}
+
+void expectPolygon(const std::vector<Vec3>& actual, const std::vector<Vec3>& expected) {
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        expectNear(actual[i], expected[i], 1e-4f);
+    }
+}
+
 TEST(Polygons, AFanOfTrianglesOverTheRecordedVertices) {
     testing::ScratchDirectory scratch;
     walkString("{.ff}", OutputFormat::Vrml);
@@ -215,22 +241,18 @@ TEST(Polygons, ThreePointsMakeOneFaceAndTwoMakeNone) {
 TEST(Polygons, ANestedPolygonIsWrittenFirstAndTheOuterOneContinues) {
     testing::ScratchDirectory scratch;
     walkString("{f{+f.f}f}", OutputFormat::Vrml);
-    const std::string file = readFile("output.wrl");
-    const auto inner = file.find("\t\t\t\t0.000000 100.000000 0.000000,\n\t\t\t\t0.000000 100.000000 100.000000,\n");
-    const auto outer = file.find("\t\t\t\t0.000000 0.000000 0.000000,\n\t\t\t\t0.000000 100.000000 0.000000,\n"
-                                 "\t\t\t\t0.000000 100.000000 300.000000\n");
-    EXPECT_NE(inner, std::string::npos) << file;
-    EXPECT_NE(outer, std::string::npos) << file;
-    EXPECT_LT(inner, outer);
+    const auto polygons = vrmlPolygons(readFile("output.wrl"));
+    ASSERT_EQ(polygons.size(), 2u);
+    expectPolygon(polygons[0], {{0, 100, 0}, {0, 100, 100}, {0, 100, 100}, {0, 100, 200}});
+    expectPolygon(polygons[1], {{0, 0, 0}, {0, 100, 0}, {0, 100, 300}});
 }
 
 TEST(Polygons, BlocksDrawnInsideAPolygonDoNotDisturbItsVertices) {
     testing::ScratchDirectory scratch;
     walkString("{.F+f}", OutputFormat::Vrml);
-    EXPECT_NE(readFile("output.wrl").find("\t\t\t\t0.000000 0.000000 0.000000,\n"
-                                          "\t\t\t\t0.000000 0.000000 0.000000,\n"
-                                          "\t\t\t\t0.000000 100.000000 100.000000\n"),
-              std::string::npos);
+    const auto polygons = vrmlPolygons(readFile("output.wrl"));
+    ASSERT_EQ(polygons.size(), 2u);  // the block, then the polygon
+    expectPolygon(polygons[1], {{0, 0, 0}, {0, 0, 0}, {0, 100, 100}});
 }
 
 TEST(Polygons, AtMost399VerticesAreKept) {
