@@ -9,6 +9,11 @@
 #include "lsystem/mutation.h"
 #include "lsystem/rewriting.h"
 #include "lsystem/rule_table.h"
+#include "output/ground_plane.h"
+#include "output/output_files.h"
+#include "output/output_format.h"
+#include "turtle/turtle_state.h"
+#include "turtle/walk.h"
 
 #include <cstdio>
 #include <ctime>
@@ -157,6 +162,12 @@ void run(int argumentCount, char** argumentVector) {
     } else {
         runLsRoad();
     }
+    outputState.format = resolveOutputFormat(runSettings);
+    interpretLString();
+    if (queryOption('g')) {
+        addGroundPlane();
+    }
+    closeOutput();
     printMessage("\n");
 }
 
@@ -177,6 +188,7 @@ void resetProcessState() {
     ruleTable = RuleTable{};
     randomState = RandomState{};
     resetConsole();
+    resetTurtle();
     releaseWorkingBuffers();
 }
 
