@@ -42,21 +42,25 @@ TEST(DriverEndToEnd, WithoutArgumentsPrintsBannerUsageAndNeedArguments) {
     EXPECT_TRUE(out.ends_with("\n\nError: Need arguments\n\n\n"));
 }
 
-TEST(DriverEndToEnd, ReadsAndRewritesAnLsFile) {
+TEST(DriverEndToEnd, ReadsRewritesAndDrawsAnLsFile) {
     testing::ScratchDirectory scratch;
     const auto result = runArborist({fixture("ls/branching_example")}, scratch.path());
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(result.standardOutput, kBanner + "Arborist file  : " + fixture("ls/branching_example") +
-                                         ".ls\n"
-                                         "Recursion depth: 2\n"
-                                         "Basic angle    : 90\n"
-                                         "Thickness      : 50\n"
-                                         "Axiom          : A\n"
-                                         "Rule           : A=F[+A][-A]\n"
-                                         "Rule           : F=FF\n"
-                                         "\r100%\r\r    \r"
-                                         "Size of string : 26 chars \n"
-                                         "\n");
+    const std::string expectedStart = kBanner + "Arborist file  : " + fixture("ls/branching_example") +
+                                      ".ls\n"
+                                      "Recursion depth: 2\n"
+                                      "Basic angle    : 90\n"
+                                      "Thickness      : 50\n"
+                                      "Axiom          : A\n"
+                                      "Rule           : A=F[+A][-A]\n"
+                                      "Rule           : F=FF\n"
+                                      "\r100%\r\r    \r"
+                                      "Size of string : 26 chars \n"
+                                      "Datafile       : output.vol\n"
+                                      "\r  0%\r";  // the walk's meter starts after rewriting's 100
+    EXPECT_EQ(result.standardOutput.substr(0, expectedStart.size()), expectedStart);
+    // Four F in FF[+F[+A][-A]][-F[+A][-A]]: four blocks of six faces.
+    EXPECT_TRUE(result.standardOutput.ends_with("\r    \rObjects        : 24\n\n")) << result.standardOutput;
 }
 
 TEST(DriverEndToEnd, OptionsThatDoNothingChangeNothing) {
