@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "-100000 -100000 0 100000 -100000 0 100000 100000 0\n"
                    "-100000 -100000 0 100000 100000 0 -100000 100000 0\n",
                    1, 22}),
-    [](const ::testing::TestParamInfo<FormatCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<FormatCase>& param) { return param.param.name; });
 
 TEST(FormatsEndToEnd, VolIsTheDefault) {
     testing::ScratchDirectory scratch;
