@@ -69,7 +69,6 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"pov_blob_set_include", {"-cB"}, "output7.inc", "component 1.0 1.0 <0, 0, 0>\n", 1, 3},
         FormatCase{"blob_sculptor", {"-O"}, "output.blb", "Sphere = ", 3, 3},
         FormatCase{"neuron_morphology", {"-T"}, "output.swc", "1 1 0.000000 0.000000 200.000000 0.000000 -1\n", 1, 3},
-        FormatCase{"linked_tubes", {"-i"}, "output.vol", "\x0b", 1, 3 * 8 + 3},
         FormatCase{"ground_plane", {"-R", "-g"}, "output.raw",
                    "-100000 -100000 0 100000 -100000 0 100000 100000 0\n"
                    "-100000 -100000 0 100000 100000 0 -100000 100000 0\n",
@@ -89,7 +88,9 @@ TEST(FormatsEndToEnd, VolIsTheDefault) {
 
 TEST(FormatsEndToEnd, LinkedTubesAreOpenOctagons) {
     testing::ScratchDirectory scratch;
-    ASSERT_EQ(runArborist({"-i", fixture("ls/small_plant")}, scratch.path()).exitStatus, 0);
+    const auto result = runArborist({"-i", fixture("ls/small_plant")}, scratch.path());
+    ASSERT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(result.standardOutput.ends_with("Objects        : 27\n\n"));  // three tubes of 8 faces
     EXPECT_EQ(readFile(scratch.file("output.vol")).size(), 31u + 3 * (8 + 16 * 12 + 8 * 8) + (8 + 5 * 12 + 3 * 8));
 }
 
