@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -48,6 +49,8 @@ const PreparedString& plantString() {
 double timedWalk(OutputFormat format) {
     const PreparedString& prepared = plantString();
     runSettings = prepared.settings;
+    runSettings.polygonLimit = 2000000000;  // walk the whole string
+    runSettings.baseElementEnabled = format == OutputFormat::PovObjects;  // as -v sets it
     std::memcpy(workingBuffers.lString, prepared.lString.c_str(), prepared.lString.size() + 1);
     outputState = OutputState{};
     outputState.format = format;
