@@ -9,6 +9,11 @@
 #include "lsystem/mutation.h"
 #include "lsystem/rewriting.h"
 #include "lsystem/rule_table.h"
+#include "output/base_element.h"
+#include "output/binary_io.h"
+#include "output/output_files.h"
+#include "output/polygon_tables.h"
+#include "output/primitives.h"
 
 #include <cstdio>
 #include <ctime>
@@ -178,6 +183,11 @@ void resetProcessState() {
     randomState = RandomState{};
     resetConsole();
     releaseWorkingBuffers();
+    resetOutputState();
+    resetBinaryReadState();
+    resetPolygonTables();
+    resetLinkState();
+    resetBaseElement();
 }
 
 }  // namespace arborist
