@@ -47,6 +47,9 @@ void failOutputWrite() {
 }
 
 void writeChecked(std::FILE* stream, const void* bytes, std::size_t length) {
+    if (length == 0) {
+        return;  // fwrite reports no item written for an empty one
+    }
     if (std::fwrite(bytes, length, 1, stream) != 1) {
         failOutputWrite();
     }

@@ -8,6 +8,7 @@
 #include "output/vol_format.h"
 
 #include <string>
+#include <string_view>
 
 namespace arborist {
 
@@ -163,12 +164,14 @@ void closeOutput() {
         }
     } else {
         std::FILE* stream = outputState.outputStream;
+        std::string_view trailer;
         if (outputState.format == OutputFormat::DxfPolyface ||
             outputState.format == OutputFormat::Dxf3dFace) {
-            writeOutputText("0\nENDSEC\n0\nEOF\n", 16);
+            trailer = "0\nENDSEC\n0\nEOF\n";
         } else if (outputState.format == OutputFormat::Vrml) {
-            writeOutputText("}\n", 2);
+            trailer = "}\n";
         }
+        writeOutputText(trailer.data(), trailer.size());
         printMessage("Objects        : %ld\n", static_cast<long>(outputState.objectCount));
         if (stream != nullptr) {
             outputState.outputStream = nullptr;
