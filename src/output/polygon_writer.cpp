@@ -189,8 +189,8 @@ void writePolygons(int16_t nVertices, int16_t nFaces, int16_t colour) {
         return;
     }
     if (nVertices < 0 || nVertices >= kVertexSlots || nFaces < 0 || nFaces >= kFaceSlots) {
-        fatalError("A mesh of %d vertices and %d faces does not fit the polygon tables", nVertices,
-                   nFaces);
+        fatalError("A mesh of %d vertices and %d faces does not fit the polygon tables (%d, %d)", nVertices,
+                   nFaces, kVertexSlots - 1, kFaceSlots - 1);
     }
     // Dropped faces count too, so the polygon limit acts alike in every format.
     outputState.objectCount += nFaces;
