@@ -67,6 +67,9 @@ TEST(TextFormat, WritesTheTextOfPrintfForChosenValues) {
         {100000.0, "100000", "100000.000000"},
         {1234565.0, "1.23456e+06", "1234565.000000"},  // a tie goes to the even digit
         {0.0078125, "0.0078125", "0.007812"},           // a tie in the sixth decimal
+        {999999.5, "1e+06", "999999.500000"},           // rounds up to even, a seventh digit
+        {999998.5, "999998", "999998.500000"},          // rounds down to even
+        {0.000123457, "0.000123457", "0.000123"},
         {0.0001, "0.0001", "0.000100"},
         {0.00001, "1e-05", "0.000010"},
         {-2.5, "-2.5", "-2.500000"},
@@ -125,6 +128,20 @@ TEST(TextFormat, TiesAndWholeDoublesGivePrintfsText) {
     for (int i = 0; i < 400'000; ++i) {
         const double value = std::bit_cast<double>(generator());
         comparison.check(value, std::fabs(value) < 1.0e40);  // "%f" of huge doubles is slow
+    }
+    // Around every power of ten and every rounding boundary 9.999995 10^e, a few steps each way.
+    for (int e = -8; e <= 8; ++e) {
+        const double power = std::pow(10.0, e);
+        for (double value : {power, power * 0.9999995, power * 0.99999949999, power * 1.0000005}) {
+            for (int step = 0; step < 4; ++step) {
+                comparison.check(value, true);
+                comparison.check(-value, true);
+                value = std::nextafter(value, 0.0);
+            }
+        }
+    }
+    for (const double value : {999999.5, 999998.5, 99999.95, 0.000015, 0.00001, 9.9999949999e-6}) {
+        comparison.check(value, true);
     }
     for (int e = -320; e <= 308; ++e) {
         comparison.check(std::pow(10.0, e), true);
