@@ -9,9 +9,13 @@
 #include "lsystem/mutation.h"
 #include "lsystem/rewriting.h"
 #include "lsystem/rule_table.h"
+#include "output/base_element.h"
+#include "output/binary_io.h"
 #include "output/ground_plane.h"
 #include "output/output_files.h"
 #include "output/output_format.h"
+#include "output/polygon_tables.h"
+#include "output/primitives.h"
 #include "turtle/turtle_state.h"
 #include "turtle/walk.h"
 
@@ -190,6 +194,11 @@ void resetProcessState() {
     resetConsole();
     resetTurtle();
     releaseWorkingBuffers();
+    resetOutputState();
+    resetBinaryReadState();
+    resetPolygonTables();
+    resetLinkState();
+    resetBaseElement();
 }
 
 }  // namespace arborist

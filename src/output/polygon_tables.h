@@ -22,6 +22,10 @@ extern Face faceTable[kFaceSlots];
 // nFaces to the object count.
 void writePolygons(int16_t nVertices, int16_t nFaces, int16_t colour);
 
+// True for a face that the formats listing faces one by one drop: a corner at infinity or
+// at the default NaN, or a triangle a, b, c of (almost) no area.
 bool isFaceDegenerate(int faceIndex);
+
+void resetPolygonTables();
 
 }  // namespace arborist

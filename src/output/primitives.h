@@ -21,4 +21,6 @@ extern LinkState linkState;
 void drawBlock(const Vec3& from, const Vec3& to, const Vec3& up, int16_t colour);
 void drawLinkedTube(const Vec3& from, const Vec3& to, const Vec3& up, int16_t colour);
 
+void resetLinkState();
+
 }  // namespace arborist

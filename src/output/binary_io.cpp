@@ -1,0 +1,84 @@
+#include "output/binary_io.h"
+
+#include "driver/console.h"
+
+#include <bit>
+
+namespace arborist {
+
+BinaryReadState binaryReadState;
+
+void setReadByteOrder(bool littleEndian) {
+    binaryReadState.littleEndian = littleEndian;
+}
+
+void resetBinaryReadState() {
+    binaryReadState = BinaryReadState{};
+}
+
+namespace {
+
+uint32_t readByte(std::FILE* stream) {
+    const int value = std::getc(stream);
+    return value == EOF ? 0u : static_cast<uint32_t>(value);
+}
+
+}  // namespace
+
+uint32_t readU32(std::FILE* stream) {
+    const uint32_t b0 = readByte(stream);
+    const uint32_t b1 = readByte(stream);
+    const uint32_t b2 = readByte(stream);
+    const uint32_t b3 = readByte(stream);
+    if (binaryReadState.littleEndian) {
+        return b0 | (b1 << 8) | (b2 << 16) | (b3 << 24);
+    }
+    return b3 | (b2 << 8) | (b1 << 16) | (b0 << 24);
+}
+
+uint16_t readU16(std::FILE* stream) {
+    const uint32_t b0 = readByte(stream);
+    const uint32_t b1 = readByte(stream);
+    return static_cast<uint16_t>(binaryReadState.littleEndian ? b0 | (b1 << 8) : b1 | (b0 << 8));
+}
+
+void failOutputWrite() {
+    fatalError("Can't continue writing outputfile");
+}
+
+void writeChecked(std::FILE* stream, const void* bytes, std::size_t length) {
+    if (length == 0) {
+        return;  // fwrite reports no item written for an empty one
+    }
+    if (std::fwrite(bytes, length, 1, stream) != 1) {
+        failOutputWrite();
+    }
+}
+
+void writeByte(std::FILE* stream, int value) {
+    const auto byte = static_cast<unsigned char>(value & 0xFF);
+    writeChecked(stream, &byte, 1);
+}
+
+void writeU16(std::FILE* stream, int16_t value) {
+    unsigned char bytes[2];
+    storeU16(bytes, static_cast<uint16_t>(value));
+    writeChecked(stream, bytes, sizeof bytes);
+}
+
+void writeU32(std::FILE* stream, uint32_t value) {
+    unsigned char bytes[4];
+    storeU32(bytes, value);
+    writeChecked(stream, bytes, sizeof bytes);
+}
+
+void writeU32(std::FILE* stream, float value) {
+    writeU32(stream, std::bit_cast<uint32_t>(value));
+}
+
+void attachFileBuffer(std::FILE* stream, int slot) {
+    allocateFileBuffer(slot);
+    std::setvbuf(stream, fileBufferSlots[slot], _IOFBF, kFileBufferSize);
+}
+
+}  // namespace arborist

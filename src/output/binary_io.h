@@ -1,0 +1,55 @@
+// Value-by-value reading and writing of binary files: readers that honour the byte
+// order a file announces, little-endian writers that end the run when a write fails,
+// and the large fixed buffers that make these small transfers cheap.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace arborist {
+
+// The byte order of the two readers; a VOL file announces it in its first byte.
+struct BinaryReadState {
+    bool littleEndian = true;
+};
+extern BinaryReadState binaryReadState;
+
+void setReadByteOrder(bool littleEndian);
+void resetBinaryReadState();
+
+// A read past the end delivers 0 for each missing byte and leaves the stream at its end.
+uint32_t readU32(std::FILE* stream);
+uint16_t readU16(std::FILE* stream);
+
+void writeByte(std::FILE* stream, int value);
+void writeU16(std::FILE* stream, int16_t value);
+void writeU32(std::FILE* stream, uint32_t value);
+void writeU32(std::FILE* stream, float value);
+
+// Writes the bytes as one item; a short write ends the run with
+// "Can't continue writing outputfile".
+void writeChecked(std::FILE* stream, const void* bytes, std::size_t length);
+
+// Ends the run with "Can't continue writing outputfile".
+[[noreturn]] void failOutputWrite();
+
+// Full buffering in the slot's 30720-byte buffer (allocated here if start-up has not).
+void attachFileBuffer(std::FILE* stream, int slot);
+
+// Little-endian stores into memory, for writers that assemble a record before writing it.
+inline unsigned char* storeU16(unsigned char* out, uint16_t value) {
+    out[0] = static_cast<unsigned char>(value & 0xFFu);
+    out[1] = static_cast<unsigned char>(value >> 8);
+    return out + 2;
+}
+
+inline unsigned char* storeU32(unsigned char* out, uint32_t value) {
+    out[0] = static_cast<unsigned char>(value & 0xFFu);
+    out[1] = static_cast<unsigned char>((value >> 8) & 0xFFu);
+    out[2] = static_cast<unsigned char>((value >> 16) & 0xFFu);
+    out[3] = static_cast<unsigned char>(value >> 24);
+    return out + 4;
+}
+
+}  // namespace arborist

@@ -1,0 +1,204 @@
+#include "output/output_files.h"
+
+#include "driver/console.h"
+#include "driver/run_settings.h"
+#include "output/base_element.h"
+#include "output/binary_io.h"
+#include "output/text_sink.h"
+#include "output/vol_format.h"
+
+#include <string>
+#include <string_view>
+
+namespace arborist {
+
+OutputState outputState;
+
+namespace {
+
+struct SingleFile {
+    const char* name;
+    const char* echo;
+};
+
+SingleFile singleFileOf(OutputFormat format) {
+    const bool include = runSettings.povIncludeFiles;
+    switch (format) {
+        case OutputFormat::PovObjects:
+        case OutputFormat::PovBlob:
+            return {include ? "output.inc" : "output.pov", "Pov file       : %s\n"};
+        case OutputFormat::BlobSculptor:
+            return {"output.blb", "Blob file      : %s\n"};
+        case OutputFormat::DxfPolyface:
+        case OutputFormat::Dxf3dFace:
+            return {"output.dxf", "Dxf file       : %s\n"};
+        case OutputFormat::RawTriangles:
+            return {"output.raw", "Raw file       : %s\n"};
+        case OutputFormat::Vrml:
+            return {"output.wrl", "VRML file      : %s\n"};
+        case OutputFormat::SouthamptonArchive:
+            return {"output.swc", "Turner Southampton Archive file      : %s\n"};
+        case OutputFormat::PovBlobSet:
+        case OutputFormat::Vol:
+            break;
+    }
+    return {"output.vol", "Datafile       : %s\n"};
+}
+
+std::FILE* createFile(const char* name, const char* echo, const char* mode) {
+    printMessage(echo, name);
+    std::FILE* stream = std::fopen(name, mode);
+    if (stream == nullptr) {
+        fatalError("Cannot open file [%s]", name);
+    }
+    return stream;
+}
+
+void openBlobSet() {
+    const char* extension = runSettings.povIncludeFiles ? "inc" : "pov";
+    for (int index = 0; index < kBlobSetFiles; ++index) {
+        const std::string name = "output" + std::to_string(index) + "." + extension;
+        std::FILE* stream = createFile(name.c_str(), "Pov file       : %s\n", "w");
+        outputState.blobStreams[index] = stream;
+        const std::string_view component = "component 1.0 1.0 <0, 0, 0>\n";
+        writeChecked(stream, component.data(), component.size());
+    }
+}
+
+// The base element as the block "BLOCK", which every segment then inserts.
+void putBaseElementBlock(TextSink& sink) {
+    putText(sink,
+            "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nAPPID\n70\n4\n0\nAPPID\n2\nRAMULUS\n70\n0\n"
+            "0\nENDTAB\n0\nENDSEC\n");
+    putText(sink, "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nBLOCK\n70\n0\n");
+    putText(sink, "10\n0.0\n20\n0.0\n30\n0.0\n3\nBLOCK\n");
+    putText(sink, "0\nPOLYLINE\n66\n1\n8\n0\n62\n0\n70\n64\n");
+    putText(sink, "1001\nRAMULUS\n1071\n18500\n1070\n11003\n1000\n<byblock>\n1070\n10999\n");
+    for (int i = 1; i <= baseElement.baseVertexCount; ++i) {
+        const Vec3& vertex = baseElement.baseVertices[i];
+        putText(sink, "0\nVERTEX\n8\n0\n62\n0\n10\n");
+        putG(sink, vertex.x);
+        putText(sink, "\n20\n");
+        putG(sink, vertex.y);
+        putText(sink, "\n30\n");
+        putG(sink, vertex.z);
+        putText(sink, "\n70\n192\n");
+    }
+    for (int i = 1; i <= baseElement.baseFaceCount; ++i) {
+        const Face& face = baseElement.baseFaces[i];
+        putText(sink, "0\nVERTEX\n8\n0\n62\n0\n10\n0\n20\n0\n30\n0\n70\n128\n");
+        const char* codes[4] = {"71\n", "72\n", "73\n", "74\n"};
+        for (int corner = 0; corner < 4; ++corner) {
+            putText(sink, codes[corner]);
+            putInt(sink, face.index[corner]);
+            putText(sink, "\n");
+        }
+    }
+    putText(sink, "0\nSEQEND\n8\n0\n0\nENDBLK\n8\n0\n0\nENDSEC\n");
+}
+
+void writeTextHeader(std::FILE* stream) {
+    TextSink sink;
+    sink.stream = stream;
+    switch (outputState.format) {
+        case OutputFormat::BlobSculptor:
+            putText(sink, "[blob]\nThreshold = 0.5\n");
+            break;
+        case OutputFormat::DxfPolyface:
+            putText(sink, "999\nRamulus\n999\nPolyline Polyface Meshes\n");
+            if (runSettings.baseElementEnabled) {
+                putBaseElementBlock(sink);
+            }
+            putText(sink, "0\nSECTION\n2\nENTITIES\n");
+            break;
+        case OutputFormat::Dxf3dFace:
+            putText(sink, "999\nRamulus\n999\n3d Faces List\n0\nSECTION\n2\nENTITIES\n");
+            break;
+        case OutputFormat::Vrml:
+            putText(sink,
+                    "#VRML V1.0 ascii\n\nSeparator {\n\tShapeHints {\n"
+                    "\t\tvertexOrdering UNKNOWN_ORDERING\n\t\tshapeType UNKNOWN_SHAPE_TYPE\n"
+                    "\t\tfaceType CONVEX\n\t\tcreaseAngle 0.5\n\t}\n"
+                    "\tDirectionalLight {\n\t\tdirection -0.3 -0.6 -0.9\n\t}\n");
+            break;
+        default:
+            break;
+    }
+    flushTextSink(sink);
+}
+
+// Closes the stream and reports whether everything written to it reached the file.
+bool closeCleanly(std::FILE*& stream) {
+    const bool writesFailed = std::ferror(stream) != 0;
+    const bool closeFailed = std::fclose(stream) != 0;
+    stream = nullptr;
+    return !writesFailed && !closeFailed;
+}
+
+}  // namespace
+
+void openOutput() {
+    if (outputState.format == OutputFormat::PovBlobSet) {
+        openBlobSet();
+        return;
+    }
+    const SingleFile file = singleFileOf(outputState.format);
+    const bool binary = outputState.format == OutputFormat::Vol;
+    outputState.outputStream = createFile(file.name, file.echo, binary ? "wb" : "w");
+    attachFileBuffer(outputState.outputStream, 0);
+    if (binary) {
+        writeVolHeader(outputState.outputStream);
+    } else {
+        writeTextHeader(outputState.outputStream);
+    }
+}
+
+void closeOutput() {
+    bool clean = true;
+    if (outputState.format == OutputFormat::PovBlobSet) {
+        printMessage("Objects        : %ld\n", static_cast<long>(outputState.objectCount));
+        for (std::FILE*& stream : outputState.blobStreams) {
+            if (stream != nullptr) {
+                clean = closeCleanly(stream) && clean;
+            }
+        }
+    } else {
+        std::FILE* stream = outputState.outputStream;
+        std::string_view trailer;
+        if (outputState.format == OutputFormat::DxfPolyface ||
+            outputState.format == OutputFormat::Dxf3dFace) {
+            trailer = "0\nENDSEC\n0\nEOF\n";
+        } else if (outputState.format == OutputFormat::Vrml) {
+            trailer = "}\n";
+        }
+        writeOutputText(trailer.data(), trailer.size());
+        printMessage("Objects        : %ld\n", static_cast<long>(outputState.objectCount));
+        if (stream != nullptr) {
+            outputState.outputStream = nullptr;
+            clean = closeCleanly(stream);
+        }
+    }
+    if (!clean) {
+        failOutputWrite();
+    }
+}
+
+void writeOutputText(const char* text, std::size_t length) {
+    if (outputState.outputStream != nullptr) {
+        writeChecked(outputState.outputStream, text, length);
+    }
+}
+
+void resetOutputState() {
+    if (outputState.outputStream != nullptr) {
+        std::fclose(outputState.outputStream);
+    }
+    for (std::FILE* stream : outputState.blobStreams) {
+        if (stream != nullptr) {
+            std::fclose(stream);
+        }
+    }
+    outputState = OutputState{};
+}
+
+}  // namespace arborist

@@ -1,0 +1,138 @@
+#include "output/text_format.h"
+
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+
+namespace arborist {
+
+namespace {
+
+// A generous end for to_chars: "%f" of the largest double needs 317 characters.
+constexpr int kNumberRoom = 512;
+
+__extension__ typedef unsigned __int128 Wide;  // m 10^k needs up to 87 bits
+
+constexpr uint64_t kPowersOfTen[] = {1ull,          10ull,          100ull,          1000ull,
+                                     10000ull,      100000ull,      1000000ull,      10000000ull,
+                                     100000000ull,  1000000000ull,  10000000000ull};
+
+// The six significant digits of a positive double in [1e-5, 1e6), rounded to nearest with
+// ties to even as printf rounds, computed exactly in integers: v = m 2^e, so v 10^k is the
+// 128-bit m 10^k shifted right by -e, with the shifted-out bits deciding the rounding.
+// Gives digits in [100000, 999999] and the decimal exponent of the first one; false
+// outside the range, where the general conversion takes over.
+bool sixSignificantDigits(double value, uint32_t& digits, int& exponent) {
+    const uint64_t bits = std::bit_cast<uint64_t>(value);
+    const int biased = static_cast<int>(bits >> 52);
+    if (value < 1.0e-5 || value >= 1.0e6) {
+        return false;
+    }
+    const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+    const int shift = 1075 - biased;  // v = mantissa / 2^shift; shift lies in [33, 70] here
+    // First guess of the decimal exponent from the binary one (log10 2 ~ 77/256), then corrected.
+    int decimalExponent = ((52 - shift) * 77) >> 8;
+    for (;;) {
+        const int k = 5 - decimalExponent;
+        if (k < 0 || k > 10) {
+            return false;
+        }
+        const Wide scaled = static_cast<Wide>(mantissa) * kPowersOfTen[k];
+        uint64_t whole = static_cast<uint64_t>(scaled >> shift);
+        if (whole >= 1000000) {
+            ++decimalExponent;
+            continue;
+        }
+        if (whole < 100000) {
+            --decimalExponent;
+            continue;
+        }
+        const Wide half = static_cast<Wide>(1) << (shift - 1);
+        const Wide rest = scaled & ((half << 1) - 1);
+        if (rest > half || (rest == half && (whole & 1) != 0)) {
+            ++whole;
+        }
+        if (whole == 1000000) {
+            whole = 100000;
+            ++decimalExponent;
+        }
+        digits = static_cast<uint32_t>(whole);
+        exponent = decimalExponent;
+        return true;
+    }
+}
+
+// "%g" of six significant digits: trailing zeros and a bare point are dropped.
+char* writeGeneral(char* out, uint32_t digits, int exponent) {
+    char text[6];
+    for (int i = 5; i >= 0; --i) {
+        text[i] = static_cast<char>('0' + digits % 10);
+        digits /= 10;
+    }
+    int used = 6;
+    while (used > 1 && text[used - 1] == '0') {
+        --used;
+    }
+    if (exponent < -4 || exponent >= 6) {
+        *out++ = text[0];
+        if (used > 1) {
+            *out++ = '.';
+            std::memcpy(out, text + 1, static_cast<std::size_t>(used - 1));
+            out += used - 1;
+        }
+        *out++ = 'e';
+        *out++ = exponent < 0 ? '-' : '+';
+        const int magnitude = exponent < 0 ? -exponent : exponent;
+        *out++ = static_cast<char>('0' + magnitude / 10);
+        *out++ = static_cast<char>('0' + magnitude % 10);
+        return out;
+    }
+    if (exponent < 0) {
+        *out++ = '0';
+        *out++ = '.';
+        for (int i = -1; i > exponent; --i) {
+            *out++ = '0';
+        }
+        std::memcpy(out, text, static_cast<std::size_t>(used));
+        return out + used;
+    }
+    const int integerDigits = exponent + 1;
+    std::memcpy(out, text, static_cast<std::size_t>(integerDigits));
+    out += integerDigits;
+    if (used > integerDigits) {
+        *out++ = '.';
+        std::memcpy(out, text + integerDigits, static_cast<std::size_t>(used - integerDigits));
+        out += used - integerDigits;
+    }
+    return out;
+}
+
+}  // namespace
+
+// std::to_chars with an explicit precision is defined to give exactly the text of the
+// matching printf conversion ("%.6g", "%.6f"), including "inf", "-inf", "nan", "-nan"
+// and "-0", while skipping printf's format parsing and locale lookups. The magnitudes that
+// coordinates mostly have take a faster exact route.
+char* formatG(char* out, double value) {
+    const double magnitude = value < 0 ? -value : value;
+    uint32_t digits = 0;
+    int exponent = 0;
+    if (sixSignificantDigits(magnitude, digits, exponent)) {
+        if (value < 0) {
+            *out++ = '-';
+        }
+        return writeGeneral(out, digits, exponent);
+    }
+    return std::to_chars(out, out + kNumberRoom, value, std::chars_format::general, 6).ptr;
+}
+
+char* formatF(char* out, double value) {
+    return std::to_chars(out, out + kNumberRoom, value, std::chars_format::fixed, 6).ptr;
+}
+
+char* formatInt(char* out, long value) {
+    return std::to_chars(out, out + kNumberRoom, value).ptr;
+}
+
+}  // namespace arborist
