@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace arborist {
 
@@ -31,6 +32,18 @@ struct SuccessorTable {
     bool uniform[256] = {};  // one character, repeated at least once
     int64_t longest = 0;
     bool allShort = true;
+};
+
+// When the string can only ever hold a few different symbols, the successors of every pair
+// of them are joined in advance, so that most pairs of symbols cost one 16-byte block.
+constexpr int kPairAlphabetBits = 5;
+constexpr int kPairAlphabet = 1 << kPairAlphabetBits;
+constexpr unsigned char kPairTooLong = 0xFF;
+
+struct PairTable {
+    bool usable = false;
+    unsigned char code[256] = {};  // the symbol's place in the alphabet
+    SuccessorTable::Block pairs[kPairAlphabet * kPairAlphabet] = {};
 };
 
 // Successors enclosed in '@' marks, for the wrapping generation.
@@ -69,6 +82,57 @@ void buildSuccessorTable(SuccessorTable& table, bool wrapping, WrappedTexts& wra
         }
         table.longest = std::max(table.longest, length);
         table.allShort = table.allShort && length <= kInline;
+    }
+}
+
+// The symbols that the string can hold in any generation: those of the axiom and, in turn,
+// those of their successors. Empty when there are more than a pair table can take.
+std::vector<unsigned char> reachableSymbols(const char* axiom, const SuccessorTable& table) {
+    bool seen[256] = {};
+    std::vector<unsigned char> symbols;
+    auto add = [&](unsigned char symbol) {
+        if (!seen[symbol]) {
+            seen[symbol] = true;
+            symbols.push_back(symbol);
+        }
+    };
+    for (const char* c = axiom; *c != '\0'; ++c) {
+        add(static_cast<unsigned char>(*c));
+    }
+    for (std::size_t i = 0; i < symbols.size() && symbols.size() <= kPairAlphabet; ++i) {
+        const unsigned char symbol = symbols[i];
+        for (int64_t k = 0; k < table.length[symbol]; ++k) {
+            add(static_cast<unsigned char>(table.text[symbol][k]));
+        }
+    }
+    if (symbols.size() > kPairAlphabet) {
+        symbols.clear();
+    }
+    return symbols;
+}
+
+void buildPairTable(PairTable& pairs, const std::vector<unsigned char>& alphabet, const SuccessorTable& table) {
+    pairs.usable = !alphabet.empty() && table.allShort;
+    if (!pairs.usable) {
+        return;
+    }
+    for (std::size_t i = 0; i < alphabet.size(); ++i) {
+        pairs.code[alphabet[i]] = static_cast<unsigned char>(i);
+    }
+    for (const unsigned char first : alphabet) {
+        for (const unsigned char second : alphabet) {
+            SuccessorTable::Block& block = pairs.pairs[(pairs.code[first] << kPairAlphabetBits) | pairs.code[second]];
+            const int64_t firstLength = table.length[first];
+            const int64_t length = firstLength + table.length[second];
+            if (length > kInline) {
+                block.bytes[kInline] = static_cast<char>(kPairTooLong);
+                continue;
+            }
+            std::memcpy(block.bytes, table.text[first], static_cast<std::size_t>(firstLength));
+            std::memcpy(block.bytes + firstLength, table.text[second],
+                        static_cast<std::size_t>(table.length[second]));
+            block.bytes[kInline] = static_cast<char>(length);
+        }
     }
 }
 
@@ -114,15 +178,29 @@ char* writeSuccessor(char* out, const SuccessorTable& table, unsigned char symbo
 }
 
 // The hot loop: every successor is short, so each one is a single 16-byte block whose
-// last byte is its length. Four symbols per step keep the loop overhead small.
+// last byte is its length. With a pair table two symbols usually share one block.
 char* writeShortSuccessors(char* __restrict out, const unsigned char* __restrict p,
-                           const unsigned char* end, const SuccessorTable& table) {
+                           const unsigned char* end, const SuccessorTable& table, const PairTable& pairs) {
     const SuccessorTable::Block* __restrict blocks = table.shortText;
     auto put = [&](unsigned char symbol) {
         const SuccessorTable::Block& block = blocks[symbol];
         std::memcpy(out, block.bytes, kBlock);
         out += static_cast<unsigned char>(block.bytes[kInline]);
     };
+    if (pairs.usable) {
+        for (; p + 2 <= end; p += 2) {
+            const SuccessorTable::Block& block =
+                pairs.pairs[(pairs.code[p[0]] << kPairAlphabetBits) | pairs.code[p[1]]];
+            const auto length = static_cast<unsigned char>(block.bytes[kInline]);
+            if (length != kPairTooLong) [[likely]] {
+                std::memcpy(out, block.bytes, kBlock);
+                out += length;
+            } else {
+                put(p[0]);
+                put(p[1]);
+            }
+        }
+    }
     for (; p + 4 <= end; p += 4) {
         const unsigned char a = p[0], b = p[1], c = p[2], d = p[3];
         put(a);
@@ -142,7 +220,7 @@ char* writeShortSuccessors(char* __restrict out, const unsigned char* __restrict
 // Far from the limit whole stretches are written without the check, since even the
 // longest successor cannot reach it there.
 RewriteOutcome rewriteGeneration(const char* source, int64_t sourceLength, char* target,
-                                 int64_t limit, const SuccessorTable& table) {
+                                 int64_t limit, const SuccessorTable& table, const PairTable& pairs) {
     RewriteOutcome outcome;
     const auto* p = reinterpret_cast<const unsigned char*>(source);
     const unsigned char* end = p + sourceLength;
@@ -166,7 +244,7 @@ RewriteOutcome rewriteGeneration(const char* source, int64_t sourceLength, char*
             }
             const unsigned char* blockEnd = std::min(p + kRunProbe, stretchEnd);
             if (table.allShort) {
-                out = writeShortSuccessors(out, p, blockEnd, table);
+                out = writeShortSuccessors(out, p, blockEnd, table, pairs);
                 p = blockEnd;
             } else {
                 for (; p < blockEnd; ++p) {
@@ -195,6 +273,9 @@ RewriteOutcome expandLString() {
     WrappedTexts wrapped;
     SuccessorTable table;
     buildSuccessorTable(table, false, wrapped);
+    const std::vector<unsigned char> alphabet = reachableSymbols(workingBuffers.lString, table);
+    PairTable pairs;
+    buildPairTable(pairs, alphabet, table);
 
     RewriteOutcome outcome{static_cast<int64_t>(std::strlen(workingBuffers.lString)), false};
     progressStart(static_cast<uint32_t>(s.generationCount - 1));
@@ -203,9 +284,10 @@ RewriteOutcome expandLString() {
         const bool wrapping = generation == s.generationCount - 1 && s.fractionalGeneration;
         if (wrapping) {
             buildSuccessorTable(table, true, wrapped);
+            buildPairTable(pairs, alphabet, table);
         }
         outcome = rewriteGeneration(workingBuffers.lString, outcome.length,
-                                    workingBuffers.rewriteBuffer, limit, table);
+                                    workingBuffers.rewriteBuffer, limit, table, pairs);
         // The new generation becomes the L-string; the old one's buffer is written next.
         std::swap(workingBuffers.lString, workingBuffers.rewriteBuffer);
         if (outcome.incomplete) {
