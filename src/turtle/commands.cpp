@@ -13,6 +13,7 @@
 #include "turtle/turtle_state.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <new>
 #include <optional>
 
@@ -64,38 +65,33 @@ float defaultShrink(float factor, float shrink) {
     return turtleWalk.fractionalMode ? 1.0f - shrink * depthFraction() : factor;
 }
 
-void scaleThickness(const CommandContext& context, bool grow) {
+// The scaling commands: with a parameter the values are multiplied by its factor; without
+// one they are multiplied (shrink) or divided (grow) by the command's default factor.
+void scaleValues(const CommandContext& context, bool grow, float factor, float shrink,
+                 std::initializer_list<float*> values) {
     if (const auto p = context.parameter()) {
-        runSettings.thickness *= scaleFactor(*p);
-    } else if (grow) {
-        runSettings.thickness /= defaultShrink(0.7f, 0.3f);
-    } else {
-        runSettings.thickness *= defaultShrink(0.7f, 0.3f);
+        const float multiplier = scaleFactor(*p);
+        for (float* value : values) {
+            *value *= multiplier;
+        }
+        return;
     }
+    const float divisor = defaultShrink(factor, shrink);
+    for (float* value : values) {
+        *value = grow ? *value / divisor : *value * divisor;
+    }
+}
+
+void scaleThickness(const CommandContext& context, bool grow) {
+    scaleValues(context, grow, 0.7f, 0.3f, {&runSettings.thickness});
 }
 
 void scaleAngle(const CommandContext& context, bool grow) {
-    if (const auto p = context.parameter()) {
-        runSettings.angle *= scaleFactor(*p);
-    } else if (grow) {
-        runSettings.angle /= defaultShrink(0.9f, 0.1f);
-    } else {
-        runSettings.angle *= defaultShrink(0.9f, 0.1f);
-    }
+    scaleValues(context, grow, 0.9f, 0.1f, {&runSettings.angle});
 }
 
 void scaleLengths(const CommandContext& context, bool grow) {
-    if (const auto p = context.parameter()) {
-        const float factor = scaleFactor(*p);
-        runSettings.segmentLength *= factor;
-        runSettings.halfSegmentLength *= factor;
-    } else if (grow) {
-        runSettings.segmentLength /= defaultShrink(0.9f, 0.1f);
-        runSettings.halfSegmentLength /= defaultShrink(0.9f, 0.1f);
-    } else {
-        runSettings.segmentLength *= defaultShrink(0.9f, 0.1f);
-        runSettings.halfSegmentLength *= defaultShrink(0.9f, 0.1f);
-    }
+    scaleValues(context, grow, 0.9f, 0.1f, {&runSettings.segmentLength, &runSettings.halfSegmentLength});
 }
 
 void recordPolygonVertex() {
