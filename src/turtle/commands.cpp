@@ -76,9 +76,9 @@ void scaleValues(const CommandContext& context, bool grow, float factor, float s
         }
         return;
     }
-    const float divisor = defaultShrink(factor, shrink);
+    const float defaultFactor = defaultShrink(factor, shrink);
     for (float* value : values) {
-        *value = grow ? *value / divisor : *value * divisor;
+        *value = grow ? *value / defaultFactor : *value * defaultFactor;
     }
 }
 
