@@ -94,9 +94,9 @@ TEST(BurkeModelGrows, TheSameFileAndSeedGiveTheSameStringAndOtherSeedsOthers) {
     const auto other = growNeuron(path, GrowthModel::BurkeMarks, 1073741824u);  // -s 2
     ASSERT_FALSE(first.fatal || again.fatal || other.fatal) << first.standardError;
     EXPECT_GT(first.text.size(), 10000u);
-    EXPECT_EQ(first.text, again.text);
+    EXPECT_TRUE(first.text == again.text);
     EXPECT_EQ(first.somaDiameter, again.somaDiameter);
-    EXPECT_NE(first.text, other.text);
+    EXPECT_TRUE(first.text != other.text);
 }
 
 TEST(BurkeModelGrows, EndlessBranchingStopsAtTheStringLimitWithoutRecursion) {

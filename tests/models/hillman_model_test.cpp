@@ -206,8 +206,8 @@ TEST(HillmanModelGrows, TheSameFileAndSeedGiveTheSameStringAndOtherSeedsOthers) 
         const auto other = growNeuron(path, model, 1084227584u);
         ASSERT_FALSE(first.fatal || again.fatal || other.fatal) << first.standardError;
         EXPECT_GT(first.text.size(), 5000u) << name;
-        EXPECT_EQ(first.text, again.text) << name;
-        EXPECT_NE(first.text, other.text) << name;
+        EXPECT_TRUE(first.text == again.text) << name;
+        EXPECT_TRUE(first.text != other.text) << name;
     }
 }
 
