@@ -68,6 +68,41 @@ TEST_F(Variates, StandardNormalHoldsTheSecondDeviateOfEachPair) {
     EXPECT_EQ(normalDeviate(3.0, 0.0), 3.0);
 }
 
+// A seed whose first two generator values are both 16384, so that the first polar pair is
+// (0.5, 0.5): y1 = y2 = 0 and w = 0. Found by running the generator's step backwards.
+uint32_t seedGivingTwoHalves() {
+    uint32_t inverse = 214013u;  // Newton's iteration for the inverse of the odd multiplier
+    for (int i = 0; i < 5; ++i) {
+        inverse *= 2u - 214013u * inverse;
+    }
+    for (uint32_t low = 0; low < (1u << 17); ++low) {
+        const uint32_t state = (16384u << 16) | (low & 0xffffu) | ((low >> 16) << 31);
+        if ((((state * 214013u + 2531011u) >> 16) & 32767u) == 16384u) {
+            return (state - 2531011u) * inverse;
+        }
+    }
+    return 0;
+}
+
+TEST_F(Variates, APolarPairWithWZeroIsDrawnAgain) {
+    const uint32_t seed = seedGivingTwoHalves();
+    const std::vector<double> u = fractionsAfterSeed(seed, 4);
+    ASSERT_EQ(u[0], 0.5);
+    ASSERT_EQ(u[1], 0.5);
+    const double y1 = 2 * u[2] - 1;
+    const double y2 = 2 * u[3] - 1;
+    const double w = y1 * y1 + y2 * y2;
+    ASSERT_LT(w, 1.0);
+    EXPECT_EQ(standardNormal(), y2 * std::sqrt(-2.0 * std::log(w) / w));
+    // The gamma method for shapes of 1 or more takes its normal deviate from the same kind
+    // of pair: with shape 2.5 and a positive t it returns (s + t / 2)^2 at once.
+    seedRandom(seed);
+    const double t = y1 * std::sqrt(-2.0 * std::log(w) / w);
+    ASSERT_GE(t, 0.0);
+    const double x = std::sqrt(2.0) + t / 2.0;
+    EXPECT_EQ(gammaDeviate(2.5, 1.0), x * x);
+}
+
 TEST_F(Variates, NormalDeviatesHaveTheirMeanAndDeviation) {
     seedRandom(7);
     const Moments m = momentsOf(200000, [] { return normalDeviate(10.0, 2.0); });
