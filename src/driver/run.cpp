@@ -4,11 +4,16 @@
 #include "driver/options.h"
 #include "driver/run_settings.h"
 #include "driver/working_buffers.h"
+#include "distributions/parameter_table.h"
 #include "distributions/random.h"
+#include "distributions/variates.h"
 #include "lsystem/ls_reader.h"
 #include "lsystem/mutation.h"
 #include "lsystem/rewriting.h"
 #include "lsystem/rule_table.h"
+#include "models/burke_model.h"
+#include "models/hillman_model.h"
+#include "models/neuron_string.h"
 #include "output/base_element.h"
 #include "output/binary_io.h"
 #include "output/ground_plane.h"
@@ -19,9 +24,11 @@
 #include "turtle/turtle_state.h"
 #include "turtle/walk.h"
 
+#include <bit>
 #include <cstdio>
 #include <ctime>
 #include <limits>
+#include <memory>
 #include <string>
 
 namespace arborist {
@@ -118,18 +125,38 @@ ModelSelectors readRunOptions() {
 
 namespace {
 
-void runGrowthModelRoad() {
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// The growth-model road: the parameter file is read by the chosen model's reader,
+// and the model writes the neuron into the L-string.
+void runGrowthModelRoad(const ModelSelectors& models) {
     seedRandom(0);
     allocateWorkingBuffers();
     const std::string fileName = findFileName();
-    std::FILE* parameterFile = std::fopen(fileName.c_str(), "r");
-    if (parameterFile == nullptr) {
+    const std::unique_ptr<std::FILE, FileCloser> parameterFile{std::fopen(fileName.c_str(), "r")};
+    if (!parameterFile) {
         fatalError("Cannot find file [%s]", fileName.c_str());
     }
-    std::fclose(parameterFile);
     runSettings.angle = 0.7853982f;
     runSettings.segmentLength = 1.0f;
     runSettings.thickness = 1.0f;
+    seedGrowthModels(std::bit_cast<uint32_t>(runSettings.seed));
+    GrowthModel model = GrowthModel::BurkeMarks;
+    if (models.burke) {
+        printMessage("Burke-system file  : %s\n", fileName.c_str());
+        readBurkeParameters(parameterFile.get());
+    } else if (models.hillman) {
+        printMessage("Hillman-system file  : %s\n", fileName.c_str());
+        readHillmanParameters(parameterFile.get());
+        model = GrowthModel::Hillman;
+    } else {
+        printMessage("Tamori-system file  : %s\n", fileName.c_str());
+        readHillmanParameters(parameterFile.get());
+        model = GrowthModel::Tamori;
+    }
+    runSettings.somaDiameter = static_cast<float>(buildNeuronString(model));
 }
 
 void runLsRoad() {
@@ -162,7 +189,7 @@ void run(int argumentCount, char** argumentVector) {
     }
     const ModelSelectors models = readRunOptions();
     if (models.any()) {
-        runGrowthModelRoad();
+        runGrowthModelRoad(models);
     } else {
         runLsRoad();
     }
@@ -191,6 +218,8 @@ void resetProcessState() {
     scannerState = ScannerState{};
     ruleTable = RuleTable{};
     randomState = RandomState{};
+    resetVariates();
+    resetParameterTable();
     resetConsole();
     resetTurtle();
     releaseWorkingBuffers();

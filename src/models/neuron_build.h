@@ -1,0 +1,86 @@
+// The text of a neuron being built: an appender over the L-string buffer that never
+// writes past its capacity, and the second daughters that wait while their sister's
+// branch is grown.
+#pragma once
+
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace arborist {
+
+// A bifurcation's second daughter: it continues the parent's branch, turned by angle,
+// once the first daughter's branch has ended.
+struct PendingBranch {
+    double angle = 0.0;
+    double diameter = 0.0;
+};
+
+struct NeuronBuild {
+    char* begin = nullptr;
+    char* cursor = nullptr;
+    char* limit = nullptr;  // one byte before the end of the buffer: room for the terminator
+    int64_t capacity = 0;
+    int type = -1;  // the neurite type being grown, for messages; -1 for the soma
+    std::vector<PendingBranch> pendingBranches;
+};
+
+// Starts an empty text in buffer, which holds capacity bytes.
+void startNeuronBuild(NeuronBuild& build, char* buffer, int64_t capacity);
+
+// Terminates the text; returns its length.
+int64_t finishNeuronBuild(NeuronBuild& build);
+
+// Ends the run: the neuron does not fit in the string (option -S).
+[[noreturn]] void neuronDoesNotFit(const NeuronBuild& build);
+
+// Ends the run: a drawn value led to a number that is infinite or not a number.
+[[noreturn]] void numberNotFinite(const NeuronBuild& build, double value);
+
+inline void appendText(NeuronBuild& build, const char* text, std::size_t length) {
+    if (static_cast<std::size_t>(build.limit - build.cursor) < length) {
+        neuronDoesNotFit(build);
+    }
+    std::memcpy(build.cursor, text, length);
+    build.cursor += length;
+}
+
+template <std::size_t N>
+inline void appendText(NeuronBuild& build, const char (&text)[N]) {
+    appendText(build, text, N - 1);
+}
+
+// The number with the given digits after the point, exactly as printf's "%3.<digits>lf"
+// writes it (never narrower than three characters, so the width adds nothing).
+inline void appendFixed(NeuronBuild& build, double value, int digits) {
+    if (!std::isfinite(value)) {
+        numberNotFinite(build, value);
+    }
+    const auto result =
+        std::to_chars(build.cursor, build.limit, value, std::chars_format::fixed, digits);
+    if (result.ec != std::errc{}) {
+        neuronDoesNotFit(build);
+    }
+    build.cursor = result.ptr;
+}
+
+// A command with its number: opening (such as "+(") then the number then ")".
+template <std::size_t N>
+inline void appendCommand(NeuronBuild& build, const char (&opening)[N], double value, int digits) {
+    appendText(build, opening);
+    appendFixed(build, value, digits);
+    appendText(build, ")");
+}
+
+inline void appendInteger(NeuronBuild& build, int value) {
+    const auto result = std::to_chars(build.cursor, build.limit, value);
+    if (result.ec != std::errc{}) {
+        neuronDoesNotFit(build);
+    }
+    build.cursor = result.ptr;
+}
+
+}  // namespace arborist

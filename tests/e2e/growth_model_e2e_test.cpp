@@ -1,0 +1,87 @@
+// The real binary on the growth-model road: what the console shows and the exit status.
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace arborist {
+namespace {
+
+using testing::example;
+using testing::fixture;
+using testing::runArborist;
+
+const std::string kBanner =
+    "---------------------------------------------------------\n"
+    "Arborist Generator v1.08 (Sep 21 2001)\n"
+    "\tbased on Ramulus v5.0\n"
+    "---------------------------------------------------------\n";
+
+struct Road {
+    std::vector<std::string> options;
+    std::string file;
+    std::string echo;
+};
+
+class GrowthModelEndToEnd : public ::testing::TestWithParam<Road> {};
+
+TEST_P(GrowthModelEndToEnd, GrowsTheExampleAndEchoesItsFile) {
+    testing::ScratchDirectory scratch;
+    std::vector<std::string> arguments = GetParam().options;
+    arguments.push_back(GetParam().file);
+    for (const char* seed : {"0", "1", "2.5"}) {
+        std::vector<std::string> seeded = arguments;
+        seeded.insert(seeded.begin(), {"-s", seed});
+        const auto result = runArborist(seeded, scratch.path());
+        EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+        EXPECT_EQ(result.standardOutput, kBanner + GetParam().echo + GetParam().file + "\n\n");
+        EXPECT_EQ(result.standardError, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, GrowthModelEndToEnd,
+    ::testing::Values(Road{{"-M"}, example("motoneuron.prm"), "Burke-system file  : "},
+                      Road{{"-H"}, example("granule_cell.prm"), "Hillman-system file  : "},
+                      Road{{"-Y"}, example("ca1_basal.prm"), "Tamori-system file  : "},
+                      // The first selector in the order -M, -H, -Y wins, wherever it stands.
+                      Road{{"-Y", "-H", "-M"}, example("motoneuron.prm"), "Burke-system file  : "},
+                      Road{{"-YH"}, example("granule_cell.prm"), "Hillman-system file  : "}));
+
+struct Rejection {
+    std::vector<std::string> arguments;
+    std::string echo;
+    std::string standardError;
+    std::string framedError;  // on standard output, after the echo
+};
+
+class GrowthModelEndToEndRejects : public ::testing::TestWithParam<Rejection> {};
+
+TEST_P(GrowthModelEndToEndRejects, WithStatusOneAndThisMessage) {
+    testing::ScratchDirectory scratch;
+    const Rejection& c = GetParam();
+    const auto result = runArborist(c.arguments, scratch.path());
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.standardError, c.standardError);
+    const std::string framed = c.framedError.empty() ? "" : testing::framedError(c.framedError);
+    EXPECT_EQ(result.standardOutput, kBanner + c.echo + c.arguments.back() + "\n" + framed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GrowthModelEndToEndRejects,
+    ::testing::Values(
+        Rejection{{"-H", example("motoneuron.prm")}, "Hillman-system file  : ",
+                  "ERROR: unknown parameter BINLENGTH\n", ""},
+        Rejection{{"-M", fixture("models/mixed_sum_not_one.prm")}, "Burke-system file  : ",
+                  "ERROR: probabilities must add to 1 in mixed N_STEMS distribution\n", ""},
+        Rejection{{"-M", fixture("models/xtropism_zero.prm")}, "Burke-system file  : ",
+                  "ERROR: Invalid value for X tropism: 3 XTROPISM K 0\n\n", ""},
+        Rejection{{"-H", fixture("models/hillman_constant_tree.prm")}, "Hillman-system file  : ",
+                  "ERROR: missing parameter BIFAMPLITUDE for type 3\n", ""},
+        Rejection{{"-S", "1", "-M", example("motoneuron.prm")}, "Burke-system file  : ", "",
+                  "Neuron longer than the string size of 1024 bytes (option -S)"}));
+
+}  // namespace
+}  // namespace arborist
