@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,9 @@ TEST_P(GrowthModelEndToEnd, GrowsTheExampleAndEchoesItsFile) {
         seeded.insert(seeded.begin(), {"-s", seed});
         const auto result = runArborist(seeded, scratch.path());
         EXPECT_EQ(result.exitStatus, 0) << result.standardError;
-        EXPECT_EQ(result.standardOutput, kBanner + GetParam().echo + GetParam().file + "\n\n");
+        const std::string start = kBanner + GetParam().echo + GetParam().file + "\nDatafile       : output.vol\n";
+        EXPECT_EQ(result.standardOutput.substr(0, start.size()), start);
+        EXPECT_TRUE(result.standardOutput.ends_with("\n\n"));
         EXPECT_EQ(result.standardError, "");
     }
 }
@@ -49,6 +52,61 @@ INSTANTIATE_TEST_SUITE_P(
                       // The first selector in the order -M, -H, -Y wins, wherever it stands.
                       Road{{"-Y", "-H", "-M"}, example("motoneuron.prm"), "Burke-system file  : "},
                       Road{{"-YH"}, example("granule_cell.prm"), "Hillman-system file  : "}));
+
+// --- the neuron morphology file ---
+
+struct SwcLine {
+    int index;
+    int type;
+    double x, y, z, radius;
+    int parent;
+};
+
+std::vector<SwcLine> parseSwc(const std::string& text) {
+    std::vector<SwcLine> lines;
+    std::istringstream in(text);
+    SwcLine line{};
+    while (in >> line.index >> line.type >> line.x >> line.y >> line.z >> line.radius >> line.parent) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+class NeuronFile : public ::testing::TestWithParam<Road> {};
+
+TEST_P(NeuronFile, IsOneTreeReproducibleFromItsSeed) {
+    testing::ScratchDirectory scratch;
+    auto grow = [&](const char* seed) {
+        std::vector<std::string> arguments{"-s", seed, "-T"};
+        arguments.insert(arguments.end(), GetParam().options.begin(), GetParam().options.end());
+        arguments.push_back(GetParam().file);
+        const auto result = runArborist(arguments, scratch.path());
+        EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+        EXPECT_NE(result.standardOutput.find("Turner Southampton Archive file      : output.swc\n"),
+                  std::string::npos);
+        return testing::readFile(scratch.file("output.swc"));
+    };
+    const std::string first = grow("3");
+    EXPECT_EQ(grow("3"), first);
+    EXPECT_NE(grow("4"), first);
+
+    const auto lines = parseSwc(first);
+    ASSERT_GT(lines.size(), 20u);
+    EXPECT_EQ(first.substr(0, 4), "1 1 ");
+    EXPECT_EQ(lines[0].parent, -1);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].index, static_cast<int>(i) + 1);
+        EXPECT_GE(lines[i].parent, 1);
+        EXPECT_LT(lines[i].parent, lines[i].index);  // every compartment hangs from an earlier one
+        EXPECT_GE(lines[i].type, 3);                  // neurite types start at 3
+        EXPECT_GT(lines[i].radius, 0.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, NeuronFile,
+                         ::testing::Values(Road{{"-M"}, example("motoneuron.prm"), ""},
+                                           Road{{"-H"}, example("granule_cell.prm"), ""},
+                                           Road{{"-Y"}, example("ca1_basal.prm"), ""}));
 
 struct Rejection {
     std::vector<std::string> arguments;
