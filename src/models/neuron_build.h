@@ -3,6 +3,8 @@
 // branch is grown.
 #pragma once
 
+#include "output/text_format.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -59,12 +61,13 @@ inline void appendFixed(NeuronBuild& build, double value, int digits) {
     if (!std::isfinite(value)) {
         numberNotFinite(build, value);
     }
-    const auto result =
-        std::to_chars(build.cursor, build.limit, value, std::chars_format::fixed, digits);
-    if (result.ec != std::errc{}) {
-        neuronDoesNotFit(build);
+    constexpr std::ptrdiff_t kNumberRoom = 512;  // holds any number formatFixed writes
+    if (build.limit - build.cursor >= kNumberRoom) {
+        build.cursor = formatFixed(build.cursor, value, digits);
+        return;
     }
-    build.cursor = result.ptr;
+    char text[kNumberRoom];
+    appendText(build, text, static_cast<std::size_t>(formatFixed(text, value, digits) - text));
 }
 
 // A command with its number: opening (such as "+(") then the number then ")".

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -108,7 +109,56 @@ char* writeGeneral(char* out, uint32_t digits, int exponent) {
     return out;
 }
 
+// The digits of |value| rounded to `digits` places after the point, as one integer
+// (whole part times 10^digits plus the fraction), computed exactly like sixSignificantDigits.
+// False where the whole part could pass 2^63, which the general conversion then handles.
+bool fixedDigits(double value, int digits, uint64_t& whole, uint64_t& fraction) {
+    const uint64_t bits = std::bit_cast<uint64_t>(value) & ~(uint64_t{1} << 63);
+    const int biased = static_cast<int>(bits >> 52);
+    if (biased >= 1075 + 10) {
+        return false;  // 2^62 and above, infinities and NaN
+    }
+    const uint64_t mask = (uint64_t{1} << 52) - 1;
+    const uint64_t mantissa = biased == 0 ? (bits & mask) : ((bits & mask) | (uint64_t{1} << 52));
+    const int shift = (biased == 0 ? 1074 : 1075) - biased;  // |value| = mantissa / 2^shift
+    const Wide scale = kPowersOfTen[digits];
+    Wide scaled = static_cast<Wide>(mantissa) * scale;
+    if (shift <= 0) {
+        scaled <<= -shift;
+    } else if (shift >= 100) {
+        scaled = 0;  // below 2^-47: every digit shown is 0, and the rest is under half a unit
+    } else {
+        const Wide half = static_cast<Wide>(1) << (shift - 1);
+        const Wide rest = scaled & ((half << 1) - 1);
+        scaled >>= shift;
+        if (rest > half || (rest == half && (scaled & 1) != 0)) {
+            ++scaled;
+        }
+    }
+    whole = static_cast<uint64_t>(scaled / scale);
+    fraction = static_cast<uint64_t>(scaled % scale);
+    return true;
+}
+
 }  // namespace
+
+char* formatFixed(char* out, double value, int digits) {
+    uint64_t whole = 0;
+    uint64_t fraction = 0;
+    if (digits < 1 || digits > 10 || !fixedDigits(value, digits, whole, fraction)) {
+        return std::to_chars(out, out + kNumberRoom, value, std::chars_format::fixed, digits).ptr;
+    }
+    if (std::signbit(value)) {
+        *out++ = '-';  // printf keeps the sign of a negative value that rounds to zero
+    }
+    out = std::to_chars(out, out + kNumberRoom, whole).ptr;
+    *out++ = '.';
+    for (int i = digits - 1; i >= 0; --i) {
+        out[i] = static_cast<char>('0' + fraction % 10);
+        fraction /= 10;
+    }
+    return out + digits;
+}
 
 // std::to_chars with an explicit precision is defined to give exactly the text of the
 // matching printf conversion ("%.6g", "%.6f"), including "inf", "-inf", "nan", "-nan"
@@ -128,7 +178,7 @@ char* formatG(char* out, double value) {
 }
 
 char* formatF(char* out, double value) {
-    return std::to_chars(out, out + kNumberRoom, value, std::chars_format::fixed, 6).ptr;
+    return formatFixed(out, value, 6);
 }
 
 char* formatInt(char* out, long value) {

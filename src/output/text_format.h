@@ -7,6 +7,7 @@ namespace arborist {
 
 char* formatG(char* out, double value);   // "%g"
 char* formatF(char* out, double value);   // "%f"
+char* formatFixed(char* out, double value, int digits);  // "%.<digits>f"
 char* formatInt(char* out, long value);   // "%d", "%ld", "%i"
 
 }  // namespace arborist

@@ -3,11 +3,69 @@
 #include "driver/run_settings.h"
 #include "turtle/turtle_state.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace arborist {
+
+namespace {
+
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The plain decimals that the growth models write, such as "-12.25", read without the
+// general conversion but with the same result: the digits form an integer below 10^15 and
+// the divisor a power of ten below 10^23, so the double quotient is correctly rounded, and
+// rounding it to float gives the correctly rounded float unless the quotient falls exactly
+// halfway between two floats. Anything else (exponents, blanks, special words, halfway
+// quotients, tiny results) is left to strtof.
+bool readPlainDecimal(const char* text, std::size_t length, float& value) {
+    std::size_t at = 0;
+    const bool negative = length > 0 && (text[0] == '-' || text[0] == '+') ? text[0] == '-' : false;
+    if (length > 0 && (text[0] == '-' || text[0] == '+')) {
+        ++at;
+    }
+    uint64_t digits = 0;
+    int significant = 0;
+    int afterPoint = 0;
+    bool point = false;
+    bool anyDigit = false;
+    for (; at < length; ++at) {
+        const char c = text[at];
+        if (c >= '0' && c <= '9') {
+            anyDigit = true;
+            if (digits != 0 || c != '0') {
+                ++significant;
+            }
+            digits = digits * 10 + static_cast<uint64_t>(c - '0');
+            afterPoint += point ? 1 : 0;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    // Whatever follows the number must be something strtof would stop at as well.
+    const bool stopsHere = at == length || (text[at] != 'e' && text[at] != 'E' && text[at] != 'x' &&
+                                            text[at] != 'X' && text[at] != 'p' && text[at] != 'P');
+    if (!anyDigit || significant > 15 || afterPoint > 22 || !stopsHere) {
+        return false;
+    }
+    const double quotient = static_cast<double>(digits) / kPowersOfTen[afterPoint];
+    const uint64_t bits = std::bit_cast<uint64_t>(quotient);
+    const bool halfway = (bits & ((uint64_t{1} << 29) - 1)) == (uint64_t{1} << 28);
+    if (halfway || (quotient != 0.0 && quotient < 1.2e-38)) {
+        return false;
+    }
+    value = static_cast<float>(negative ? -quotient : quotient);
+    return true;
+}
+
+}  // namespace
 
 float readParameter(const char* lString, int64_t& index) {
     const char* text = lString + index + 2;
@@ -15,18 +73,12 @@ float readParameter(const char* lString, int64_t& index) {
     const std::size_t length = close != nullptr ? static_cast<std::size_t>(close - text) : std::strlen(text);
     index += 2 + static_cast<int64_t>(length);
 
-    // The number is read from a terminated copy, so that it cannot run past the ")".
-    char shortCopy[64];
-    std::string longCopy;
-    const char* number = shortCopy;
-    if (length < sizeof shortCopy) {
-        std::memcpy(shortCopy, text, length);
-        shortCopy[length] = '\0';
-    } else {
-        longCopy.assign(text, length);
-        number = longCopy.c_str();
+    float value = 0.0f;
+    if (!readPlainDecimal(text, length, value)) {
+        // The number is read from a terminated copy, so that it cannot run past the ")".
+        std::string copy(text, length);
+        value = std::strtof(copy.c_str(), nullptr);
     }
-    float value = std::strtof(number, nullptr);
     if (turtleWalk.fractionalMode) {
         value *= runSettings.depthFraction;
     }

@@ -151,5 +151,36 @@ TEST(TextFormat, TiesAndWholeDoublesGivePrintfsText) {
     EXPECT_GT(comparison.checked, 900'000);
 }
 
+TEST(TextFormat, FewDigitsAfterThePointGivePrintfsText) {
+    long checked = 0;
+    std::string firstDifference;
+    auto check = [&](double value) {
+        for (const int digits : {2, 3, 4}) {
+            const std::string conversion = "%3." + std::to_string(digits) + "lf";
+            char text[512];
+            const std::string ours(text, formatFixed(text, value, digits));
+            ++checked;
+            if (ours != viaPrintf(conversion.c_str(), value) && firstDifference.empty()) {
+                firstDifference = viaPrintf(conversion.c_str(), value) + " != " + ours;
+            }
+        }
+    };
+    for (int j = -400'000; j < 400'000; j += 3) {
+        check(j / 16.0);     // ties in the third and fourth decimal
+        check(j / 2048.0);
+    }
+    std::mt19937_64 generator(4711);
+    for (int i = 0; i < 300'000; ++i) {
+        check(std::bit_cast<double>(generator()));
+        check(static_cast<double>(std::bit_cast<float>(static_cast<uint32_t>(generator()))));
+        check(std::ldexp(static_cast<double>(generator() >> 11), -static_cast<int>(generator() % 80)));
+    }
+    for (const double value : {0.0, -0.0, 0.005, -0.005, 1e-300, -1e-300, 4.6e18, 9.3e18, 1e300}) {
+        check(value);
+    }
+    EXPECT_TRUE(firstDifference.empty()) << firstDifference;
+    EXPECT_GT(checked, 4'000'000);
+}
+
 }  // namespace
 }  // namespace arborist

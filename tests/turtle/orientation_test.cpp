@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdlib>
+#include <random>
 #include <string>
 
 namespace arborist {
@@ -74,6 +77,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadParameter,
                                            ParameterCase{"", 0.0f}, ParameterCase{"abc", 0.0f},
                                            ParameterCase{"1.5x", 1.5f}, ParameterCase{" 7", 7.0f},
                                            ParameterCase{std::string(100, '0') + "12.5", 12.5f}));
+
+TEST(ReadParameterEdges, DecimalsReadExactlyAsStrtofReadsThem) {
+    runSettings = RunSettings{};
+    resetTurtle();
+    std::mt19937_64 generator(99);
+    long differences = 0;
+    std::string first;
+    auto check = [&](const std::string& text) {
+        const std::string lString = "F(" + text + ")";
+        int64_t index = 0;
+        const float ours = readParameter(lString.c_str(), index);
+        const float theirs = std::strtof(text.c_str(), nullptr);
+        if (std::bit_cast<uint32_t>(ours) != std::bit_cast<uint32_t>(theirs) && differences++ == 0) {
+            first = text;
+        }
+    };
+    for (int i = 0; i < 2'000'000; ++i) {
+        const int digits = 1 + static_cast<int>(generator() % 17);
+        const auto point = generator() % 4 == 0 ? -1 : static_cast<int>(generator() % static_cast<uint64_t>(digits));
+        std::string text = generator() % 3 == 0 ? "-" : "";
+        for (int d = 0; d < digits; ++d) {
+            if (d == point) {
+                text += '.';
+            }
+            text += static_cast<char>('0' + generator() % 10);
+        }
+        check(text);
+    }
+    // Halfway between two floats: 2^24 + 1 and its neighbours, and 0.5 + 2^-25.
+    for (const char* text : {"16777217", "16777219", "16777217.0", "0.500000014901161193847656250",
+                             "-0", "1.", ".5", "-.25", "3.40282356779733661637539395458142568448e38"}) {
+        check(text);
+    }
+    EXPECT_EQ(differences, 0) << first;
+}
 
 TEST(ReadParameterEdges, FractionalModeScalesByTheDepthFraction) {
     runSettings = RunSettings{};
