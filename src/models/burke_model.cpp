@@ -80,14 +80,9 @@ void growBurkeSegment(NeuronBuild& build, int type, double diameter) {
         }
         if (randomFraction() < termination * length) {
             appendText(build, "]");
-            if (build.pendingBranches.size() == outerPending) {
+            if (!continueWithSister(build, outerPending, d)) {
                 return;
             }
-            // The first daughter's branch has ended: its sister continues the parent's branch.
-            const PendingBranch sister = build.pendingBranches.back();
-            build.pendingBranches.pop_back();
-            appendCommand(build, "+(", sister.angle, 2);
-            d = sister.diameter;
             continue;
         }
         const double elevation = drawParameter(P::ExElev, type);

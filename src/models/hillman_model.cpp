@@ -136,14 +136,9 @@ void growHillmanSegment(NeuronBuild& build, GrowthModel model, int type, double 
         const double next = (1.0 - taper) * d;
         if (drawParameter(P::DiamThreshold, type) > next) {
             growTerminalSegment(build, type, next);
-            if (build.pendingBranches.size() == outerPending) {
+            if (!continueWithSister(build, outerPending, d)) {
                 return;
             }
-            // The bracketed daughter's branch has ended: its sister continues the parent's branch.
-            const PendingBranch sister = build.pendingBranches.back();
-            build.pendingBranches.pop_back();
-            appendCommand(build, "+(", sister.angle, 2);
-            d = sister.diameter;
             continue;
         }
         d = hillmanBifurcation(build, model, type, next);

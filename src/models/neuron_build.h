@@ -78,6 +78,20 @@ inline void appendCommand(NeuronBuild& build, const char (&opening)[N], double v
     appendText(build, ")");
 }
 
+// A branch has ended with its "]". When a second daughter waits that belongs to this tree,
+// it continues its parent's branch: its turn is written and its diameter is given back.
+// False when no daughter of this tree waits (outerPending is the count at the tree's start).
+inline bool continueWithSister(NeuronBuild& build, std::size_t outerPending, double& diameter) {
+    if (build.pendingBranches.size() == outerPending) {
+        return false;
+    }
+    const PendingBranch sister = build.pendingBranches.back();
+    build.pendingBranches.pop_back();
+    appendCommand(build, "+(", sister.angle, 2);
+    diameter = sister.diameter;
+    return true;
+}
+
 inline void appendInteger(NeuronBuild& build, int value) {
     const auto result = std::to_chars(build.cursor, build.limit, value);
     if (result.ec != std::errc{}) {

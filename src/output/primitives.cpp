@@ -70,17 +70,25 @@ void joinPreviousRing() {
     }
 }
 
+// The common start of both solids: nothing in the formats that place scene elements
+// instead, the lowest height lowered, and nothing more for a segment of length 0.
+bool prepareSolid(const Vec3& from, const Vec3& to, const Vec3& up, SegmentMeasure& measure,
+                  CrossSection& section) {
+    if (writesSceneElements(outputState.format) || !measureSegment(from, to, measure)) {
+        return false;
+    }
+    section = crossSectionOf(buildSegmentFrame(measure.delta, up));
+    return true;
+}
+
 }  // namespace
 
 void drawBlock(const Vec3& from, const Vec3& to, const Vec3& up, int16_t colour) {
-    if (writesSceneElements(outputState.format)) {
-        return;
-    }
     SegmentMeasure measure;
-    if (!measureSegment(from, to, measure)) {
+    CrossSection section;
+    if (!prepareSolid(from, to, up, measure, section)) {
         return;
     }
-    const CrossSection section = crossSectionOf(buildSegmentFrame(measure.delta, up));
     // The corners lie at h from the axis: the width is the diagonal of the square section.
     const float h = measure.width * 0.5f;
     vertexTable[1] = offsetPoint(from, h, section.a);
@@ -100,14 +108,11 @@ void drawBlock(const Vec3& from, const Vec3& to, const Vec3& up, int16_t colour)
 }
 
 void drawLinkedTube(const Vec3& from, const Vec3& to, const Vec3& up, int16_t colour) {
-    if (writesSceneElements(outputState.format)) {
-        return;
-    }
     SegmentMeasure measure;
-    if (!measureSegment(from, to, measure)) {
+    CrossSection section;
+    if (!prepareSolid(from, to, up, measure, section)) {
         return;
     }
-    const CrossSection section = crossSectionOf(buildSegmentFrame(measure.delta, up));
     const float h = measure.width * 0.5f;
     const float k = h * 0.7071f;
     const Vec3& a = section.a;

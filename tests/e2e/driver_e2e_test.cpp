@@ -9,22 +9,11 @@
 namespace arborist {
 namespace {
 
+using testing::countOf;
+
 using testing::fixture;
+using testing::kBanner;
 using testing::runArborist;
-
-const std::string kBanner =
-    "---------------------------------------------------------\n"
-    "Arborist Generator v1.08 (Sep 21 2001)\n"
-    "\tbased on Ramulus v5.0\n"
-    "---------------------------------------------------------\n";
-
-std::size_t countOf(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
 
 TEST(DriverEndToEnd, WithoutArgumentsPrintsBannerUsageAndNeedArguments) {
     testing::ScratchDirectory scratch;

@@ -11,17 +11,11 @@
 namespace arborist {
 namespace {
 
+using testing::countOf;
+
 using testing::fixture;
 using testing::readFile;
 using testing::runArborist;
-
-std::size_t countOf(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
 
 struct FormatCase {
     std::string name;

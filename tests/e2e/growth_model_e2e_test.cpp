@@ -10,15 +10,12 @@
 namespace arborist {
 namespace {
 
+using testing::parseSwc;
+
 using testing::example;
 using testing::fixture;
+using testing::kBanner;
 using testing::runArborist;
-
-const std::string kBanner =
-    "---------------------------------------------------------\n"
-    "Arborist Generator v1.08 (Sep 21 2001)\n"
-    "\tbased on Ramulus v5.0\n"
-    "---------------------------------------------------------\n";
 
 struct Road {
     std::vector<std::string> options;
@@ -54,23 +51,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Road{{"-YH"}, example("granule_cell.prm"), "Hillman-system file  : "}));
 
 // --- the neuron morphology file ---
-
-struct SwcLine {
-    int index;
-    int type;
-    double x, y, z, radius;
-    int parent;
-};
-
-std::vector<SwcLine> parseSwc(const std::string& text) {
-    std::vector<SwcLine> lines;
-    std::istringstream in(text);
-    SwcLine line{};
-    while (in >> line.index >> line.type >> line.x >> line.y >> line.z >> line.radius >> line.parent) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 class NeuronFile : public ::testing::TestWithParam<Road> {};
 

@@ -75,6 +75,30 @@ ScratchDirectory::~ScratchDirectory() {
     std::filesystem::remove_all(path_, ignored);
 }
 
+const std::string kBanner =
+    "---------------------------------------------------------\n"
+    "Arborist Generator v1.08 (Sep 21 2001)\n"
+    "\tbased on Ramulus v5.0\n"
+    "---------------------------------------------------------\n";
+
+std::size_t countOf(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+std::vector<SwcLine> parseSwc(const std::string& text) {
+    std::vector<SwcLine> lines;
+    std::istringstream in(text);
+    SwcLine line;
+    while (in >> line.index >> line.type >> line.x >> line.y >> line.z >> line.radius >> line.parent) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream contents;

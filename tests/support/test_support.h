@@ -58,6 +58,21 @@ void writeFile(const std::string& path, const std::string& contents);
 std::string fixture(const std::string& name);
 std::string example(const std::string& name);
 
+// The four lines the program prints first.
+extern const std::string kBanner;
+
+// How many times part stands in text (overlapping occurrences count).
+std::size_t countOf(const std::string& text, const std::string& part);
+
+// One line of a neuron morphology file.
+struct SwcLine {
+    int index = 0;
+    int type = 0;
+    double x = 0, y = 0, z = 0, radius = 0;
+    int parent = 0;
+};
+std::vector<SwcLine> parseSwc(const std::string& text);
+
 struct ProcessResult {
     int exitStatus = -1;
     std::string standardOutput;

@@ -16,6 +16,8 @@
 namespace arborist {
 namespace {
 
+using testing::countOf;
+
 using testing::perform;
 using testing::readFile;
 using testing::startTurtleForCommands;
@@ -25,14 +27,6 @@ void expectNear(const Vec3& actual, const Vec3& expected, float tolerance = 1e-6
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
     EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
-std::size_t countOf(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
 }
 
 // --- turning ---

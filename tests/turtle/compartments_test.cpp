@@ -14,24 +14,8 @@ namespace arborist {
 namespace {
 
 using testing::readFile;
+using testing::parseSwc;
 using testing::walkString;
-
-struct Line {
-    int index;
-    int type;
-    double x, y, z, radius;
-    int parent;
-};
-
-std::vector<Line> parse(const std::string& text) {
-    std::vector<Line> lines;
-    std::istringstream in(text);
-    Line line{};
-    while (in >> line.index >> line.type >> line.x >> line.y >> line.z >> line.radius >> line.parent) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 // The settings of the growth-model road: 45 degrees, steps of 1, thickness 1.
 void growthModelSettings() {
@@ -51,7 +35,7 @@ TEST(Compartments, TheSomaLineComesAtTheFirstColourOtherThanTheSomas) {
     testing::ScratchDirectory scratch;
     const std::string file = walkSwc("c(2)[FFF]c(3)[>(45)+(30)z(5)F(10)F(10)]");
     EXPECT_EQ(file.substr(0, file.find('\n') + 1), "1 1 0.000000 0.000000 0.000000 6.000000 -1\n");
-    const auto lines = parse(file);
+    const auto lines = parseSwc(file);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[1].index, 2);
     EXPECT_EQ(lines[1].type, 2);
@@ -61,7 +45,7 @@ TEST(Compartments, TheSomaLineComesAtTheFirstColourOtherThanTheSomas) {
     EXPECT_EQ(lines[2].parent, 2);
     EXPECT_DOUBLE_EQ(lines[1].radius, 5.0);  // F(10) at thickness 1
     // z(5) then F(10): the first compartment ends 15 from the soma's centre.
-    const Line& first = lines[1];
+    const testing::SwcLine& first = lines[1];
     EXPECT_NEAR(first.x * first.x + first.y * first.y + first.z * first.z, 225.0, 1e-3);
 }
 
@@ -80,7 +64,7 @@ TEST(Compartments, ParentsFollowTheBranches) {
     };
     for (const Case& c : cases) {
         testing::ScratchDirectory scratch;
-        const auto lines = parse(walkSwc(c.lString));
+        const auto lines = parseSwc(walkSwc(c.lString));
         ASSERT_EQ(lines.size(), c.parents.size()) << c.lString;
         for (std::size_t i = 0; i < lines.size(); ++i) {
             EXPECT_EQ(lines[i].index, static_cast<int>(i) + 1) << c.lString;
@@ -121,7 +105,7 @@ TEST(Compartments, AnLsRunHasASomaOfRadiusZero) {
 
 TEST(Compartments, IndicesAndParentsGoPast32767) {
     testing::ScratchDirectory scratch;
-    const auto lines = parse(walkSwc("c(3)" + std::string(40000, 'F')));
+    const auto lines = parseSwc(walkSwc("c(3)" + std::string(40000, 'F')));
     ASSERT_EQ(lines.size(), 40001u);
     EXPECT_EQ(lines.back().index, 40001);
     EXPECT_EQ(lines.back().parent, 40000);
