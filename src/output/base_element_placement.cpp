@@ -25,14 +25,14 @@ void putNumbers(TextSink& sink, const char* const codes[3], float first, float s
 void insertDxfBlock(TextSink& sink, const Vec3& from, const SegmentMeasure& measure, const Vec3& dir,
                     int16_t colour) {
     Vec3 normal = dir;
-    scaleToUnitLength(normal);
+    normalize(normal);
     constexpr float kArbitraryAxisBound = 1.0f / 64.0f;
     const bool nearVertical =
         std::fabs(dir.x) < kArbitraryAxisBound && std::fabs(dir.y) < kArbitraryAxisBound;
-    Vec3 axisX = crossProduct(nearVertical ? Vec3{0.0f, 1.0f, 0.0f} : Vec3{0.0f, 0.0f, 1.0f}, normal);
-    scaleToUnitLength(axisX);
-    Vec3 axisY = crossProduct(normal, axisX);
-    scaleToUnitLength(axisY);
+    Vec3 axisX = cross(nearVertical ? Vec3{0.0f, 1.0f, 0.0f} : Vec3{0.0f, 0.0f, 1.0f}, normal);
+    normalize(axisX);
+    Vec3 axisY = cross(normal, axisX);
+    normalize(axisY);
 
     static const char* const kPoint[3] = {"10\n", "20\n", "30\n"};
     static const char* const kScale[3] = {"41\n", "42\n", "43\n"};
@@ -40,8 +40,8 @@ void insertDxfBlock(TextSink& sink, const Vec3& from, const SegmentMeasure& meas
     putText(sink, "0\nINSERT\n8\n");
     putInt(sink, colour);
     putText(sink, "\n2\nBLOCK\n");
-    putNumbers(sink, kPoint, dotProduct(axisX, from), dotProduct(axisY, from),
-               dotProduct(normal, from));
+    putNumbers(sink, kPoint, dot(axisX, from), dot(axisY, from),
+               dot(normal, from));
     putNumbers(sink, kScale, measure.width, measure.width, measure.length);
     putNumbers(sink, kExtrusion, dir.x, dir.y, dir.z);
 }

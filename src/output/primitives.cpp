@@ -22,8 +22,8 @@ CrossSection crossSectionOf(const SegmentFrame& frame) {
     CrossSection section;
     section.a = {frame.up.x + frame.side.x, frame.up.y + frame.side.y, frame.up.z + frame.side.z};
     section.b = {frame.up.x - frame.side.x, frame.up.y - frame.side.y, frame.up.z - frame.side.z};
-    scaleToUnitLength(section.a);
-    scaleToUnitLength(section.b);
+    normalize(section.a);
+    normalize(section.b);
     return section;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "output/vec3.h"
+#include "output/vector_math.h"
 
 namespace arborist {
 
@@ -27,13 +28,5 @@ struct SegmentFrame {
 // direction across the segment (zero, or parallel to it), the coordinate axis least aligned
 // with the segment stands in for it, so the frame is always made of finite unit vectors.
 SegmentFrame buildSegmentFrame(const Vec3& delta, const Vec3& up);
-
-float vectorLength(const Vec3& v);
-Vec3 crossProduct(const Vec3& a, const Vec3& b);
-float dotProduct(const Vec3& a, const Vec3& b);
-
-// Scales v to unit length (the factor 1/length rounded to single precision, as the turtle
-// normalises); false, and v unchanged, when it has no direction to keep.
-bool scaleToUnitLength(Vec3& v);
 
 }  // namespace arborist

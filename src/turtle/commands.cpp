@@ -113,10 +113,7 @@ void move(const CommandContext& context, Move kind) {
     }
     const Vec3& from = turtle.position;
     const Vec3& h = turtle.heading;
-    auto advanced = [step](float coordinate, float direction) {
-        return static_cast<float>(coordinate + double{step} * direction);
-    };
-    const Vec3 end{advanced(from.x, h.x), advanced(from.y, h.y), advanced(from.z, h.z)};
+    const Vec3 end{from.x + step * h.x, from.y + step * h.y, from.z + step * h.z};
     if (kind == Move::Draw) {
         emitSegment(turtle.position, end, step * runSettings.thickness / 2.0f);
     } else if (kind == Move::DrawHalf) {

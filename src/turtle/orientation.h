@@ -1,8 +1,9 @@
-// Rotations of the turtle's frame. Every stored value (matrix element, vector component,
-// angle) is single precision; the sums and products in between are evaluated in double.
+// Rotations of the turtle's frame, in single precision like all geometry (the vector
+// arithmetic itself is in output/vector_math.h).
 #pragma once
 
 #include "output/vec3.h"
+#include "output/vector_math.h"
 
 namespace arborist {
 
@@ -16,13 +17,7 @@ Matrix3 rotationMatrix(float theta, const Vec3& k);
 
 Vec3 multiply(const Matrix3& matrix, const Vec3& v);
 
-// Scales v to unit length in place; a vector of length 0 is left as it is.
-void normalize(Vec3& v);
-
 // Turns a and b about k by theta and renormalises them.
 void rotatePair(Vec3& a, Vec3& b, const Vec3& k, float theta);
-
-Vec3 cross(const Vec3& a, const Vec3& b);
-double dot(const Vec3& a, const Vec3& b);
 
 }  // namespace arborist

@@ -26,7 +26,7 @@ bool allNearlyZero(const Vec3& v) {
 
 // The angle between two unit vectors; their dot product may round just past 1.
 float angleBetween(const Vec3& a, const Vec3& b) {
-    return static_cast<float>(std::acos(std::clamp(dot(a, b), -1.0, 1.0)));
+    return static_cast<float>(std::acos(static_cast<double>(std::clamp(dot(a, b), -1.0f, 1.0f))));
 }
 
 // After the heading was bent, turns up and left about the axis and by the angle of that bend.
@@ -59,7 +59,7 @@ void horizontalTropism(std::optional<float> parameter) {
     const float amount = tropismAmountToUse(turtle.tropismAmount);
     Vec3 horizontal{-h.x, -h.y, 0.0f};
     normalize(horizontal);
-    const auto beta = static_cast<float>(dot(turtle.heading, horizontal) * amount);
+    const float beta = dot(turtle.heading, horizontal) * amount;
     rotatePair(turtle.heading, turtle.up, turtle.left, -beta);
 }
 
@@ -96,10 +96,7 @@ void somaTropism(std::optional<float> parameter) {
     }
     const float amount = tropismAmountToUse(turtle.tropismAmount);
     const Vec3 oldHeading = turtle.heading;
-    auto bent = [amount](float component, float towards) {
-        return static_cast<float>(component + double{amount} * towards);
-    };
-    turtle.heading = Vec3{bent(h.x, away.x), bent(h.y, away.y), bent(h.z, away.z)};
+    turtle.heading = Vec3{h.x + amount * away.x, h.y + amount * away.y, h.z + amount * away.z};
     normalize(turtle.heading);
     turnFrameAfterHeadingChange(oldHeading, true);
 }
