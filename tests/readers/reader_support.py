@@ -91,3 +91,9 @@ class ScratchTest(unittest.TestCase):
 
     def folder(self, name):
         return os.path.join(self.scratch, name)
+
+
+def expect_equal(what, found, written):
+    """Fails as a refusal when a reader found another number than the run wrote."""
+    if found != written:
+        raise ReaderRefused(f"{what}: the reader found {found}, the run wrote {written}")

@@ -8,46 +8,54 @@ import unittest
 
 import png_image
 import povray_reader
-from reader_support import ReaderRefused, ScratchTest, example, grow
+from reader_support import ReaderRefused, ScratchTest, example, expect_equal, grow
 
 # The picture shows something when this share of its pixels is not background.
 DRAWN = 0.002
 
 
-def assert_same_extents(test, render, expected):
-    """POV-Ray prints extents with three decimals; the file holds six significant digits."""
-    for got, want in zip(render.low + render.high, expected[0] + expected[1]):
-        if abs(got - want) > 0.002 + 1e-5 * abs(want):
-            raise ReaderRefused(f"POV-Ray's extents {render.low} {render.high} are not those "
-                                f"of the components written, {expected[0]} {expected[1]}")
+def check_objects(scene, folder, objects):
+    """POV-Ray renders the scene, counts one finite object per object of the run, and the
+    picture is not blank."""
+    render = povray_reader.render(scene, folder)
+    expect_equal("POV-Ray's finite objects", render.finite_objects, objects)
+    check_drawn(render)
+
+
+def check_blob(scene, folder, components):
+    """POV-Ray counts a blob as one object, so the check is that the blob's box is the box
+    of all the components written."""
+    render = povray_reader.render(scene, folder)
+    low, high = povray_reader.component_extents(components)
+    # POV-Ray prints extents with three decimals; the file holds six significant digits.
+    for found, written in zip(render.low + render.high, low + high):
+        if abs(found - written) > 0.002 + 1e-5 * abs(written):
+            raise ReaderRefused(f"POV-Ray's blob reaches from {render.low} to {render.high}; "
+                                f"the components written reach from {low} to {high}")
+    check_drawn(render)
+
+
+def check_drawn(render):
+    drawn = png_image.drawn_fraction(render.picture)
+    if drawn <= DRAWN:
+        raise ReaderRefused(f"POV-Ray's picture is blank: {drawn:.4%} of it is drawn")
 
 
 class PovRayReadsTheOutput(ScratchTest):
-    def assert_drawn(self, render):
-        self.assertGreater(png_image.drawn_fraction(render.picture), DRAWN, "the picture is blank")
-
     def test_object_output_of_the_plant(self):
         run = grow(self.scratch, "-v", example("plant"))
-        render = povray_reader.render("pov_objects.pov", self.scratch)
-        self.assertEqual(render.finite_objects, run.objects)
-        self.assert_drawn(render)
+        check_objects("pov_objects.pov", self.scratch, run.objects)
 
     def test_object_output_as_include_file(self):
         run = grow(self.scratch, "-c", "-v", example("hilbert"))
         self.assertFalse(os.path.exists(run.file("output.pov")))
-        render = povray_reader.render("pov_objects_inc.pov", self.scratch)
-        self.assertEqual(render.finite_objects, run.objects)
-        self.assert_drawn(render)
+        check_objects("pov_objects_inc.pov", self.scratch, run.objects)
 
     def test_blob_output_of_the_plant(self):
-        # POV-Ray counts a blob as one object, so the check is that its box is the box of
-        # every component that the file lists, one per segment.
         run = grow(self.scratch, "-b", example("plant"))
         components = povray_reader.blob_components(run.file("output.pov"))
         self.assertEqual(len(components), run.objects)
-        render = povray_reader.render("pov_blob.pov", self.scratch)
-        assert_same_extents(self, render, povray_reader.component_extents(components))
-        self.assert_drawn(render)
+        check_blob("pov_blob.pov", self.scratch, components)
 
     def test_blob_files_of_a_neuron(self):
         # The soma goes to file 2 and the dendrites to file 4; every file starts with one
@@ -57,9 +65,7 @@ class PovRayReadsTheOutput(ScratchTest):
         self.assertEqual(len(files), 8)
         components = povray_reader.blob_components(*files)
         self.assertEqual(len(components), run.objects + 8)
-        render = povray_reader.render("pov_blob_set.pov", self.scratch)
-        assert_same_extents(self, render, povray_reader.component_extents(components))
-        self.assert_drawn(render)
+        check_blob("pov_blob_set.pov", self.scratch, components)
 
 
 if __name__ == "__main__":

@@ -5,7 +5,7 @@ import re
 import unittest
 
 import neuron_reader
-from reader_support import ReaderRefused, ScratchTest, example, grow
+from reader_support import ReaderRefused, ScratchTest, example, expect_equal, grow
 
 
 def expected_neuron(production):
@@ -20,16 +20,21 @@ def expected_neuron(production):
     return len(tree_starts), drawn.count("F") + drawn.count("Z")
 
 
+def check_neuron(folder, production):
+    """NEURON imports folder/output.swc as the neuron that the L-string grows."""
+    trees, compartments = expected_neuron(production)
+    morphology = neuron_reader.import_swc(folder)
+    roots = morphology.roots()
+    if len(roots) != 1 or not roots[0].is_soma():
+        raise ReaderRefused(f"NEURON made {len(roots)} section trees: {[root.name for root in roots]}")
+    expect_equal("NEURON's trees", len(morphology.trees()), trees)
+    expect_equal("NEURON's compartment points", morphology.compartment_points(), compartments)
+
+
 class NeuronImportsTheMorphology(ScratchTest):
     def check_model(self, option, parameters):
         run = grow(self.scratch, "-l", option, "-T", example(parameters))
-        trees, compartments = expected_neuron(run.production())
-        morphology = neuron_reader.import_swc(self.scratch)
-        roots = morphology.roots()
-        if len(roots) != 1 or not roots[0].is_soma():
-            raise ReaderRefused(f"NEURON made {len(roots)} section trees: {[r.name for r in roots]}")
-        self.assertEqual(len(morphology.trees()), trees)
-        self.assertEqual(morphology.compartment_points(), compartments)
+        check_neuron(self.scratch, run.production())
 
     def test_burke_marks_motoneuron(self):
         self.check_model("-M", "motoneuron.prm")

@@ -4,17 +4,28 @@ import unittest
 
 import png_image
 import view3dscene_reader
-from reader_support import ScratchTest, example, grow
+from reader_support import ReaderRefused, ScratchTest, example, expect_equal, grow
+
+
+def check_faces(path, folder, faces):
+    """view3dscene writes back what it read, with every face of the run."""
+    expect_equal("view3dscene's faces", view3dscene_reader.read_back(path, folder), faces)
+
+
+def check_screenshot(path, folder):
+    picture = view3dscene_reader.screenshot(path, folder)
+    expect_equal("the screenshot's size", (picture.width, picture.height), (320, 240))
+    drawn = png_image.drawn_fraction(picture)
+    if drawn <= 0.01:
+        raise ReaderRefused(f"view3dscene's screenshot is blank: {drawn:.4%} of it is drawn")
 
 
 class View3dsceneShowsTheVrmlOutput(ScratchTest):
     def test_bush_with_leaves(self):
         # Blocks and the leaf polygons; VRML keeps every face, also those that other formats drop.
         run = grow(self.scratch, "-V", example("bush"))
-        self.assertEqual(view3dscene_reader.read_back(run.file("output.wrl"), self.scratch), run.objects)
-        picture = view3dscene_reader.screenshot(run.file("output.wrl"), self.scratch)
-        self.assertEqual((picture.width, picture.height), (320, 240))
-        self.assertGreater(png_image.drawn_fraction(picture), 0.01, "the screenshot is blank")
+        check_faces(run.file("output.wrl"), self.scratch, run.objects)
+        check_screenshot(run.file("output.wrl"), self.scratch)
 
 
 if __name__ == "__main__":
