@@ -45,6 +45,9 @@ class NeuronImportsTheMorphology(ScratchTest):
     def test_tamori_ca1_basal_dendrites(self):
         self.check_model("-Y", "ca1_basal.prm")
 
+    def test_hillman_small_cell_of_the_readme(self):
+        self.check_model("-H", "small_cell.prm")
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
