@@ -63,21 +63,6 @@ def lines_with(text, *words):
     return [line.strip() for line in text.splitlines() if any(word in line for word in words)]
 
 
-def cut_copy(source, target, keep_bytes=None, drop_last_lines=0):
-    """Copies a file cut short: to its first keep_bytes bytes, or without its last lines."""
-    with open(source, "rb") as file:
-        data = file.read()
-    if keep_bytes is not None:
-        data = data[:keep_bytes]
-    if drop_last_lines:
-        lines = data.splitlines(keepends=True)
-        data = b"".join(lines[:-drop_last_lines])
-    os.makedirs(os.path.dirname(target), exist_ok=True)
-    with open(target, "wb") as file:
-        file.write(data)
-    return target
-
-
 class ScratchTest(unittest.TestCase):
     """A test case with a fresh folder of its own, removed afterwards unless
     ARBORIST_KEEP_SCRATCH is set (to look at what the readers were given)."""

@@ -3,7 +3,6 @@ grows a small example, passes the check on the whole file, and then fails the sa
 on copies of the file cut to half its bytes, without its last line (for DXF also without
 its last entity), and with one number in its middle turned into a word. What the reader
 said about each copy is printed."""
-import glob
 import os
 import re
 import sys
