@@ -5,6 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev)
+# The real programs that read the outputs in tests/readers.
+packages+=(povray python3 python3-ezdxf assimp-utils view3dscene xvfb xauth neuron)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' || missing+=("$package")

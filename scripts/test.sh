@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Sets up and builds, then runs the whole test suite twice: on the optimised build and
-# on a build with the address and undefined-behaviour sanitizers.
+# on a build with the address and undefined-behaviour sanitizers. The reader tests (the
+# outputs read by POV-Ray, ezdxf, assimp, view3dscene and NEURON) run on the first only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 
 jobs=$(nproc)
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DARBORIST_SANITIZE=ON -DARBORIST_BENCH=OFF >/dev/null
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DARBORIST_SANITIZE=ON -DARBORIST_BENCH=OFF \
+  -DARBORIST_READER_TESTS=OFF >/dev/null
 cmake --build build-sanitize -j"$jobs"
 
 (cd build && ctest --output-on-failure -j"$jobs")

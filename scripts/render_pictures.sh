@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Renders the README's pictures from the shipped examples with POV-Ray: a plant grown from
+# examples/plant.ls and a neuron grown from examples/motoneuron.prm, into docs/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/setup.sh >/dev/null
+root=$(pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p docs
+
+# grow NAME WIDTH HEIGHT BACKGROUND ARBORIST-ARGUMENTS...: grows into a folder of its own and
+# renders docs/NAME.png on a background of the given grey level.
+grow() {
+  local name=$1 width=$2 height=$3 background=$4
+  shift 4
+  mkdir -p "$work/$name"
+  (cd "$work/$name" &&
+    "$root/build/src/arborist" "$@" >/dev/null &&
+    povray -D +L"$root/examples" "$root/examples/pov_objects.pov" +W"$width" +H"$height" +A0.1 +AM2 +FN \
+      Declare=Arborist_Background="$background" +O"$root/docs/$name.png" 2>/dev/null)
+  echo "docs/$name.png"
+}
+
+grow plant 480 640 1 -v -r 5 "$root/examples/plant"
+# Thin dendrites show best on a dark background.
+grow neuron 640 480 0.05 -M -v "$root/examples/motoneuron.prm"
