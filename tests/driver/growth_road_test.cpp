@@ -25,6 +25,7 @@ std::string runInProcess(std::vector<std::string> words) {
 }
 
 TEST(GrowthRoad, SeedsTheModelsWithTheBitPatternOfTheSeed) {
+    testing::ScratchDirectory scratch;  // the run writes its output file
     struct Case {
         const char* option;
         uint32_t bits;
@@ -43,6 +44,7 @@ TEST(GrowthRoad, SeedsTheModelsWithTheBitPatternOfTheSeed) {
 }
 
 TEST(GrowthRoad, SetsTheTurtlesStartingValuesForNeurons) {
+    testing::ScratchDirectory scratch;
     const std::string tamori = runInProcess({"arborist", "-s", "3", "-Y", example("ca1_basal.prm")});
     EXPECT_TRUE(tamori == testing::growNeuron(example("ca1_basal.prm"), GrowthModel::Tamori, 1077936128u).text);
     runInProcess({"arborist", "-H", example("granule_cell.prm")});
