@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up and builds, then runs the whole test suite twice: on the optimised build and
-# on a build with the address and undefined-behaviour sanitizers.
+# on a build with the address and undefined-behaviour sanitizers; then fuzzes briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -11,3 +11,6 @@ cmake --build build-sanitize -j"$jobs"
 
 (cd build && ctest --output-on-failure -j"$jobs")
 (cd build-sanitize && ctest --output-on-failure -j"$jobs")
+
+# Every fuzz target for a minute on top of the tests (./scripts/fuzz.sh runs them longer).
+./scripts/fuzz.sh 60
