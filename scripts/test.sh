@@ -2,6 +2,7 @@
 # Sets up and builds, then runs the whole test suite twice: on the optimised build and
 # on a build with the address and undefined-behaviour sanitizers. The reader tests (the
 # outputs read by POV-Ray, ezdxf, assimp, view3dscene and NEURON) run on the first only.
+# Then every fuzz target runs for a minute.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -13,3 +14,6 @@ cmake --build build-sanitize -j"$jobs"
 
 (cd build && ctest --output-on-failure -j"$jobs")
 (cd build-sanitize && ctest --output-on-failure -j"$jobs")
+
+# Every fuzz target for a minute on top of the tests (./scripts/fuzz.sh runs them longer).
+./scripts/fuzz.sh 60

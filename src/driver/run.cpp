@@ -129,6 +129,8 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+}  // namespace
+
 // The growth-model road: the parameter file is read by the chosen model's reader,
 // and the model writes the neuron into the L-string.
 void runGrowthModelRoad(const ModelSelectors& models) {
@@ -176,6 +178,17 @@ void runLsRoad() {
     rewriteLString();
 }
 
+void writeOutput() {
+    outputState.format = resolveOutputFormat(runSettings);
+    interpretLString();
+    if (queryOption('g')) {
+        addGroundPlane();
+    }
+    closeOutput();
+}
+
+namespace {
+
 void run(int argumentCount, char** argumentVector) {
     setScannerArguments(argumentCount, argumentVector);
     printBanner();
@@ -193,12 +206,7 @@ void run(int argumentCount, char** argumentVector) {
     } else {
         runLsRoad();
     }
-    outputState.format = resolveOutputFormat(runSettings);
-    interpretLString();
-    if (queryOption('g')) {
-        addGroundPlane();
-    }
-    closeOutput();
+    writeOutput();
     printMessage("\n");
 }
 

@@ -14,6 +14,13 @@ struct ModelSelectors {
 // Queries every option, in the run's fixed order, into runSettings; seeds the generator.
 ModelSelectors readRunOptions();
 
+// The stages of the run after the options, in process (for the fuzz targets): the
+// growth-model road and the ls road each leave the L-string in the working buffer;
+// writeOutput walks it into the output file(s), adds the ground plane with -g and closes.
+void runGrowthModelRoad(const ModelSelectors& models);
+void runLsRoad();
+void writeOutput();
+
 // The whole run. Returns the process exit status: 0, or 1 after a fatal error.
 int runProgram(int argumentCount, char** argumentVector);
 

@@ -145,8 +145,13 @@ bool readLine(std::FILE* stream, std::string& line) {
     if (c == EOF) {
         return false;
     }
+    // A NUL ends the line's text, as it ends the terminated rule texts; the rest of the
+    // line is read and dropped.
+    bool ended = false;
     for (; c != EOF && c != '\n'; c = std::getc(stream)) {
-        if (c != '\r') {
+        if (c == '\0') {
+            ended = true;
+        } else if (c != '\r' && !ended) {
             line.push_back(static_cast<char>(c));
         }
     }

@@ -183,6 +183,15 @@ TEST(LsReaderReads, LongLinesAreReadWhole) {
     EXPECT_EQ(std::string(workingBuffers.lString).size(), 499u);
 }
 
+TEST(LsReaderReads, ANulEndsTheTextOfItsLine) {
+    // A rule line that began with a NUL, or had one as its second character, used to leave a
+    // rule whose successor length was negative, which later copies took as a huge size.
+    readFixture("nul_in_rule_lines");
+    EXPECT_EQ(fileRules(), (std::vector<std::string>{"A=F"}));
+    EXPECT_EQ(ruleTable.ruleCount, 1 + 46);
+    EXPECT_EQ(ruleTable.successorLength[0], 1);
+}
+
 // --- rejects with this message ---
 
 struct Rejection {

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Writes the seed corpora of the fuzz targets into fuzz/corpus/<target>/ from the shipped
+# examples and the test fixtures. Run it again after adding examples or fixtures; it needs
+# a built arborist (build/src/arborist, or the one given as $1) for the L-strings.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+arborist=$(realpath "${1:-build/src/arborist}")
+corpus=fuzz/corpus
+rm -rf "$corpus"
+mkdir -p "$corpus"/{command_line,ls_file,parameter_file,base_element,lstring}
+
+# Command lines: one word per line; the scratch directory holds a.ls, m.prm, h.prm and e.vol.
+n=0
+while IFS= read -r line; do
+  n=$((n + 1))
+  printf '%b' "$line" > "$corpus/command_line/words_$n"
+done <<'LINES'
+a
+-v\na
+-b\na
+-B\n-c\na
+-O\na
+-d\n-X\ne\na
+-3\na
+-R\n-i\n-g\na
+-V\na
+-T\na
+-Xe\n-p5\n-t2\na
+-u3\n-L0\na
+-S1\n-r1.5\n-a-30\na
+-P0.5\n-L30\n-l\na
+-vic\na
+-e\n-h\n--\na
+-\na
+-M\nm.prm
+-T\n-M\n-s5\nm.prm
+-H\nh.prm
+-Y\n-V\nh.prm
+-M\n-H\n-Y\nh.prm
+-G\na
+-S\n-3
+-u
+LINES
+
+# ls files: the first byte asks for -u 3 and -S 8 (0x3B); all examples and fixtures.
+for file in examples/*.ls tests/fixtures/ls/*.ls; do
+  { printf '\x3b'; cat "$file"; } > "$corpus/ls_file/$(basename "$file" .ls)"
+done
+
+# Parameter files: each with the three models (-M, -H, -Y) and -S 8, seed 0.
+for file in examples/*.prm tests/fixtures/models/*.prm; do
+  name=$(basename "$file" .prm)
+  { printf '\x09'; cat "$file"; } > "$corpus/parameter_file/${name}_M"
+  { printf '\x0a'; cat "$file"; } > "$corpus/parameter_file/${name}_H"
+  { printf '\x0b'; cat "$file"; } > "$corpus/parameter_file/${name}_Y"
+done
+
+# Base elements: the fixtures, one read big-endian, one cut off inside a record.
+cp tests/fixtures/output/*.vol "$corpus/base_element/"
+{ printf '\x0c'; tail -c +2 tests/fixtures/output/two_vertex_element.vol; } > "$corpus/base_element/big_endian.vol"
+head -c 100 tests/fixtures/output/cube_element.vol > "$corpus/base_element/cut_off.vol"
+
+# L-strings: the first two bytes choose the format and the options (see fuzz_lstring.cpp).
+# The examples rewritten at a small depth, the neurons of the example parameter files,
+# and a few strings that use every command.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+production() {
+  (cd "$scratch" && "$arborist" -l "$@" > listing 2>/dev/null || true)
+  sed -n 's/^Production     : //p' "$scratch/listing" > "$scratch/production"
+  head -c 16000 "$scratch/production"
+}
+for file in examples/*.ls; do
+  name=$(basename "$file" .ls)
+  { printf '\x00\x02'; production -S16 -r2 "$PWD/${file%.ls}"; } > "$corpus/lstring/${name}_vol"
+  { printf '\x05\x24'; production -S16 -r2.5 "$PWD/${file%.ls}"; } > "$corpus/lstring/${name}_dxf_fractional"
+done
+for file in examples/*.prm tests/fixtures/models/burke_constant_tree.prm; do
+  name=$(basename "$file" .prm)
+  model=-M
+  grep -q IBF_BRANCH_PATHLENGTH "$file" && model=-Y
+  grep -q IBF_BRANCH_PATHLENGTH "$file" && grep -q BIFAMPLITUDE "$file" && model=-H
+  { printf '\x09\x00'; production -S4096 "$model" "$PWD/$file"; } > "$corpus/lstring/${name}_swc"
+done
+printf '\x01\x00F[+F]&F^F<F>F%%F|F~FtFxFyFwFsF$F!F?F:F;F'"'"'F"FZfgz.{.f.f.}[F]cF@F@' > "$corpus/lstring/commands_pov"
+printf '\x07\x27+(30)-(30)&(45)^(45)<(60)>(60)~(10)t(0.5)x(0.2)y(0.2)w(0.2)s(0.3)!(0.5)?(2):(0.5);(2)'"'"'(0.5)"(2)F(10)Z(5)f(10)g(10)z(5)c(7)@F(10)@' > "$corpus/lstring/parameters_raw_linked"
+printf '\x08\x22{.F.F.{.f.f.}.}[[[F]]]]F{.}' > "$corpus/lstring/polygons_vrml"
+printf '\x0a\x12c(2)[FFF]c(3)[>(45)+(30)z(5)F(10)F(10)]c(4)FF[F]F' > "$corpus/lstring/neuron_blob_set"
+printf '\x04\xa0F(1e30)F(-1e30)F(nan)F(inf)+(1e38)c(40000)c(-40000)F' > "$corpus/lstring/extremes_blb"
+printf '\x03\x21F(3' > "$corpus/lstring/unclosed_parameter"
