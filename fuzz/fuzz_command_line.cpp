@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::remove(name);
     }
     CommandLine commandLine(words);
-    arborist::fuzz::prepareRun(commandLine);
+    arborist::fuzz::startRun(commandLine);
     arborist::runProgram(commandLine.argc(), commandLine.argv());
     arborist::fuzz::finishRun();
     return 0;

@@ -1,6 +1,5 @@
 #include "fuzz_support.h"
 
-#include "driver/options.h"
 #include "driver/run.h"
 
 #include <cstdio>
@@ -99,19 +98,6 @@ void writeFile(const char* name, const uint8_t* data, std::size_t size) {
 
 void copyFixture(const char* path, const char* name) {
     fs::copy_file(fs::path(ARBORIST_FIXTURES) / path, name, fs::copy_options::overwrite_existing);
-}
-
-CommandLine::CommandLine(std::vector<std::string> words) : words_(std::move(words)) {
-    for (std::string& word : words_) {
-        pointers_.push_back(word.data());
-    }
-    pointers_.push_back(nullptr);
-}
-
-void prepareRun(CommandLine& commandLine) {
-    resetProcessState();
-    setScannerArguments(commandLine.argc(), commandLine.argv());
-    setOptionString(kOptionString);
 }
 
 void finishRun() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "driver/console.h"
+#include "support/command_line.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,31 +26,17 @@ void writeFile(const char* name, const uint8_t* data, std::size_t size);
 // Copies a test fixture (tests/fixtures/<path>) into the scratch directory under name.
 void copyFixture(const char* path, const char* name);
 
-// An argument vector for the option scanner; word 0 is the program's name.
-class CommandLine {
-public:
-    explicit CommandLine(std::vector<std::string> words);
-    CommandLine(const CommandLine&) = delete;  // the scanner keeps pointers into the words
-    CommandLine& operator=(const CommandLine&) = delete;
-    int argc() const { return static_cast<int>(words_.size()); }
-    char** argv() { return pointers_.data(); }
-
-private:
-    std::vector<std::string> words_;
-    std::vector<char*> pointers_;
-};
-
-// Starts from the state at program start with the command line in the option scanner.
-void prepareRun(CommandLine& commandLine);
+using testing::CommandLine;
+using testing::startRun;
 
 // Puts the process state back to its start, so that nothing of one input outlives it.
 void finishRun();
 
-// Runs one stage of the program between prepareRun and finishRun. The program's fatal
+// Runs one stage of the program between startRun and finishRun. The program's fatal
 // ending (FatalError, thrown once the message is printed) is a clean ending.
 template <typename Stage>
 void runStage(CommandLine& commandLine, Stage&& stage) {
-    prepareRun(commandLine);
+    startRun(commandLine);
     try {
         stage();
     } catch (const FatalError&) {

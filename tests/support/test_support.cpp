@@ -1,7 +1,6 @@
 #include "support/test_support.h"
 
 #include "driver/console.h"
-#include "driver/options.h"
 #include "driver/run.h"
 
 #include <gtest/gtest.h>
@@ -15,19 +14,6 @@
 #include <unistd.h>
 
 namespace arborist::testing {
-
-CommandLine::CommandLine(std::vector<std::string> words) : words_(std::move(words)) {
-    for (std::string& word : words_) {
-        pointers_.push_back(word.data());
-    }
-    pointers_.push_back(nullptr);
-}
-
-void startRun(CommandLine& commandLine) {
-    resetProcessState();
-    setScannerArguments(commandLine.argc(), commandLine.argv());
-    setOptionString(kOptionString);
-}
 
 std::string captureOutput(const std::function<void()>& action) {
     std::fflush(stdout);

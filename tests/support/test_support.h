@@ -2,29 +2,13 @@
 // path, working in a scratch directory and running the real binary.
 #pragma once
 
+#include "support/command_line.h"
+
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace arborist::testing {
-
-// A fresh process state with the given command line (word 0 is the program path).
-class CommandLine {
-public:
-    explicit CommandLine(std::vector<std::string> words);
-    CommandLine(const CommandLine&) = delete;  // the scanner keeps pointers into the words
-    CommandLine& operator=(const CommandLine&) = delete;
-    char** argv() { return pointers_.data(); }
-    int argc() const { return static_cast<int>(words_.size()); }
-
-private:
-    std::vector<std::string> words_;
-    std::vector<char*> pointers_;
-};
-
-// Resets every process-wide record and installs the command line in the option scanner
-// with the program's option string.
-void startRun(CommandLine& commandLine);
 
 // Runs the action with standard output captured; returns what it printed.
 std::string captureOutput(const std::function<void()>& action);
