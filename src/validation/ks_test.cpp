@@ -73,6 +73,9 @@ double kolmogorovTail(double lambda) {
 
 KsResult ksTwoSample(std::vector<double> measured, std::vector<double> expected) {
     KsResult result;
+    auto notFinite = [](double v) { return !std::isfinite(v); };
+    measured.erase(std::remove_if(measured.begin(), measured.end(), notFinite), measured.end());
+    expected.erase(std::remove_if(expected.begin(), expected.end(), notFinite), expected.end());
     if (measured.empty() || expected.empty()) {
         return result;
     }

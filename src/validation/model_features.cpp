@@ -49,7 +49,11 @@ SampleTable sampleTable(ModelFeatures& features) {
     return table;
 }
 
+// A value that is not finite (from coordinates too large to square) is no value.
 void add(const SampleTable& table, Feature feature, int32_t type, double value) {
+    if (!std::isfinite(value)) {
+        return;
+    }
     if (FeatureSample* sample = table[static_cast<int>(feature)][type]) {
         sample->values.push_back(value);
     }
@@ -202,7 +206,7 @@ void measureModelFeatures(ModelFeatures& f, const Morphology& m) {
                              : turnBetween(own - g.start[i], firstTurned, secondTurned));
         }
         FeatureSample* ratio = table[static_cast<int>(Feature::DaughterRatio)][t];
-        if (ratio != nullptr && m.radius[second] > 0.0) {
+        if (ratio != nullptr && m.radius[second] > 0.0 && std::isfinite(m.radius[first] / m.radius[second])) {
             ratio->values.push_back(m.radius[first] / m.radius[second]);
             ratio->parentDiameters.push_back(2.0 * m.radius[i]);
         }

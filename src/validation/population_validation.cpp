@@ -51,7 +51,7 @@ double standardDeviation(const std::vector<double>& values, double mean) {
 
 // 1, 2 or 5 times a power of ten, near the wanted step.
 double roundStep(double wanted) {
-    if (!(wanted > 0.0)) {
+    if (!(wanted > 0.0) || !std::isfinite(wanted)) {
         return 1.0;
     }
     const double decade = std::pow(10.0, std::floor(std::log10(wanted)));
@@ -93,7 +93,14 @@ void addCell(PopulationSummary& population, Morphology cell) {
     if (population.shollStep == 0.0) {
         population.shollStep = roundStep(population.cells.front().maxEuclideanDistance / kShollSpheresWanted);
     }
-    population.sholl.push_back(shollProfile(cell, population.shollStep));
+    try {
+        population.sholl.push_back(shollProfile(cell, population.shollStep));
+    } catch (const std::invalid_argument&) {
+        population.sholl.emplace_back();
+        population.features.notes.push_back("the report's Sholl profiles leave out " + cell.name +
+                                            ", which reaches too far for spheres every " +
+                                            std::to_string(population.shollStep) + " µm");
+    }
     if (static_cast<int>(population.drawn.size()) < kCellsDrawn) {
         population.drawn.push_back(std::move(cell));
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <map>
 
 namespace arborist {
@@ -61,6 +62,23 @@ double tickStep(double range) {
     return 10.0 * decade;
 }
 
+// The multiples of step within the scale's range, at most a few dozen of them.
+std::vector<double> ticks(const Scale& scale, double step) {
+    std::vector<double> values;
+    if (!(step > 0.0) || !std::isfinite(scale.low) || !std::isfinite(scale.high)) {
+        return values;
+    }
+    const double first = std::ceil(scale.low / step);
+    for (int k = 0; k < 50; ++k) {
+        const double v = (first + k) * step;
+        if (v > scale.high + step * 1e-9) {
+            break;
+        }
+        values.push_back(v);
+    }
+    return values;
+}
+
 std::string svgStart(const std::string& label) {
     return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(kWidth, 0) + "\" height=\"" +
            number(kHeight, 0) + "\" viewBox=\"0 0 " + number(kWidth, 0) + " " + number(kHeight, 0) +
@@ -84,14 +102,13 @@ std::string axes(const Scale& x, const Scale& y, const std::string& xLabel, cons
     if (wholeNumberTicks) {
         step = std::max(1.0, std::round(step));
     }
-    for (double v = std::ceil(x.low / step) * step; v <= x.high + step * 1e-9; v += step) {
+    for (const double v : ticks(x, step)) {
         const double px = x.at(v);
         svg += "<line x1=\"" + number(px) + "\" y1=\"" + number(kTop + kPlotHeight) + "\" x2=\"" + number(px) +
                "\" y2=\"" + number(kTop + kPlotHeight + 4) + "\" stroke=\"#444\"/>\n";
         svg += text(px, kTop + kPlotHeight + 15, tickText(v));
     }
-    step = tickStep(y.high - y.low);
-    for (double v = std::ceil(y.low / step) * step; v <= y.high + step * 1e-9; v += step) {
+    for (const double v : ticks(y, tickStep(y.high - y.low))) {
         const double py = y.at(v);
         svg += "<line x1=\"" + number(kLeft - 4) + "\" y1=\"" + number(py) + "\" x2=\"" + number(kLeft) + "\" y2=\"" +
                number(py) + "\" stroke=\"#444\"/>\n";
@@ -127,13 +144,19 @@ struct Bins {
     double width = 1.0;
     int count = 1;
     int of(double value) const {
-        return std::clamp(static_cast<int>(std::floor((value - low) / width)), 0, count - 1);
+        const double at = (value - low) / width;
+        if (!(at >= 0.0)) {
+            return 0;
+        }
+        return at >= static_cast<double>(count) ? count - 1 : static_cast<int>(at);
     }
 };
 
 Bins binsFor(const HistogramPlot& plot) {
-    std::vector<double> pooled(plot.bars);
-    pooled.insert(pooled.end(), plot.line.begin(), plot.line.end());
+    std::vector<double> pooled;
+    for (const std::vector<double>* series : {&plot.bars, &plot.line}) {
+        std::copy_if(series->begin(), series->end(), std::back_inserter(pooled), [](double v) { return std::isfinite(v); });
+    }
     std::sort(pooled.begin(), pooled.end());
     Bins bins;
     if (pooled.empty()) {
@@ -162,10 +185,14 @@ Bins binsFor(const HistogramPlot& plot) {
     return bins;
 }
 
+// The share of the values in each bin; values that are not finite are left out.
 std::vector<double> shares(const std::vector<double>& values, const Bins& bins) {
     std::vector<double> share(bins.count, 0.0);
+    const auto finite = static_cast<double>(std::count_if(values.begin(), values.end(), [](double v) { return std::isfinite(v); }));
     for (const double v : values) {
-        share[bins.of(v)] += 1.0 / static_cast<double>(values.size());
+        if (std::isfinite(v)) {
+            share[bins.of(v)] += 1.0 / finite;
+        }
     }
     return share;
 }

@@ -17,6 +17,9 @@ constexpr float kTurtleDegree = 0.017453f;  // the turtle's radians per degree
 }  // namespace
 
 float asTurtleReads(double value, int digits) {
+    if (!std::isfinite(value)) {
+        return static_cast<float>(value);  // never printed into a string: the model stops first
+    }
     char text[600] = "F(";
     char* end = formatFixed(text + 2, value, digits);
     *end++ = ')';

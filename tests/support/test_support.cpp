@@ -106,6 +106,15 @@ std::string example(const std::string& name) {
 }
 
 ProcessResult runArborist(const std::vector<std::string>& arguments, const std::string& directory) {
+    return runProgram(ARBORIST_BINARY, arguments, directory);
+}
+
+ProcessResult runMeasure(const std::vector<std::string>& arguments, const std::string& directory) {
+    return runProgram(ARBORIST_MEASURE_BINARY, arguments, directory);
+}
+
+ProcessResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::string& directory) {
     // Output goes to files first, so that a large output cannot fill a pipe and block the child.
     const std::string outPath = directory + "/.stdout";
     const std::string errPath = directory + "/.stderr";
@@ -116,7 +125,7 @@ ProcessResult runArborist(const std::vector<std::string>& arguments, const std::
             ::_exit(127);
         }
         std::vector<char*> argv;
-        std::string binary = ARBORIST_BINARY;
+        std::string binary = program;
         argv.push_back(binary.data());
         std::vector<std::string> copies(arguments);
         for (std::string& word : copies) {
