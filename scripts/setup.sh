@@ -7,6 +7,8 @@ cd "$(dirname "$0")/.."
 packages=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev)
 # The real programs that read the outputs in tests/readers.
 packages+=(povray python3 python3-ezdxf assimp-utils view3dscene xvfb xauth neuron)
+# The browser that opens arborist-measure's HTML report in tests/readers.
+packages+=(chromium)
 # The fuzz targets: clang with libFuzzer and the sanitizer runtimes.
 packages+=(clang-14 libclang-rt-14-dev)
 missing=()

@@ -47,6 +47,13 @@ void snapToExpected(std::vector<double>& measured, const std::vector<double>& so
 
 }  // namespace
 
+std::vector<double> countedAsExpected(std::vector<double> measured, std::vector<double> expected) {
+    std::sort(expected.begin(), expected.end());
+    mergeExpected(expected);
+    snapToExpected(measured, expected);
+    return measured;
+}
+
 double kolmogorovTail(double lambda) {
     if (lambda <= 0.0) {
         return 1.0;

@@ -17,6 +17,10 @@ struct KsResult {
 // one with Stephens' small-sample correction.
 KsResult ksTwoSample(std::vector<double> measured, std::vector<double> expected);
 
+// The measured values as the test counts them: each within 1e-4 of an expected value
+// replaced by it (what the report's histograms show).
+std::vector<double> countedAsExpected(std::vector<double> measured, std::vector<double> expected);
+
 // The probability that the Kolmogorov distribution exceeds lambda.
 double kolmogorovTail(double lambda);
 

@@ -12,7 +12,7 @@ namespace arborist {
 
 namespace {
 
-constexpr double kWidth = 420.0;
+constexpr double kWidth = 390.0;
 constexpr double kHeight = 270.0;
 constexpr double kLeft = 62.0;
 constexpr double kRight = 14.0;
@@ -20,7 +20,7 @@ constexpr double kTop = 30.0;
 constexpr double kBottom = 44.0;
 constexpr double kPlotWidth = kWidth - kLeft - kRight;
 constexpr double kPlotHeight = kHeight - kTop - kBottom;
-constexpr int kBins = 30;
+constexpr int kBins = 31;  // odd: values all alike sit in the middle of one bin
 constexpr int kMostWholeNumberBins = 60;
 constexpr const char* kBarColour = "#8fb4dc";
 constexpr const char* kLineColour = "#c0392b";
@@ -243,8 +243,8 @@ std::string histogramSvg(const HistogramPlot& plot) {
     svg += axes(x, y, plot.xLabel, "share of values", plot.wholeNumbers);
     svg += legendEntry(kLeft, plot.barLabel + " (" + std::to_string(plot.bars.size()) + ")", legendBox(kLeft, kBarColour));
     if (!plot.line.empty()) {
-        svg += legendEntry(kLeft + 180, plot.lineLabel + " (" + std::to_string(plot.line.size()) + ")",
-                           legendLine(kLeft + 180, kLineColour));
+        svg += legendEntry(kLeft + 160, plot.lineLabel + " (" + std::to_string(plot.line.size()) + ")",
+                           legendLine(kLeft + 160, kLineColour));
     }
     return svg + "</svg>\n";
 }

@@ -69,7 +69,7 @@ std::string featurePlots(const Validation& validation) {
     std::string html = "<div class=\"plots\">\n";
     for (const ValidationRow& row : validation.rows) {
         HistogramPlot plot;
-        plot.bars = row.measured;
+        plot.bars = countedAsExpected(row.measured, row.expected);
         plot.line = row.expected;
         plot.xLabel = featureUnit(row.feature);
         plot.wholeNumbers = featureIsCount(row.feature);
