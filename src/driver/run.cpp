@@ -80,10 +80,12 @@ void readSeedingOptions() {
     }
 }
 
-// The generator's seed for -s x on the ls road: the bits of the single-precision x, as the
-// growth models take them, spread by a bijective mix. So every value of x gives its own
-// sequence, -s 0 gives seed 0 (as -L and -P do), and nearby values such as 1, 2 and 3,
-// whose bits differ only in the exponent, do not give sequences alike in their low bits.
+// The generator's seed for -s x on the ls road. The bits of the single-precision x alone (as
+// the growth models take them) would do poorly: two states of this generator that differ
+// only in their high bits go on differing only there, and the bits of 1, 2 and 3 differ only
+// there (those of x and -x only in the sign bit, which gives the very same draws). A
+// bijective mix spreads the difference over all the bits: every value of x still gives its
+// own sequence, and -s 0 still gives seed 0, as -L and -P do.
 uint32_t lsRoadSeed(float value) {
     uint32_t bits = std::bit_cast<uint32_t>(value);
     bits ^= bits >> 16;
