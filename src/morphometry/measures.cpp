@@ -155,7 +155,7 @@ std::vector<MeasureRow> measureMorphology(const Morphology& m, bool perType) {
         // compartment, which leaves the soma, keeps its own radius.
         const double start = g.stemStart[i] ? r : m.radius[p];
         t.length += length;
-        t.surface += std::numbers::pi * (start + r) * std::hypot(length, r - start);
+        t.surface += std::numbers::pi * (start + r) * std::sqrt(length * length + (r - start) * (r - start));
         t.volume += std::numbers::pi * length * (start * start + start * r + r * r) / 3.0;
         t.diameterSum += 2.0 * r;
         ++t.diameters;

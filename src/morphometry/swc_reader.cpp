@@ -21,12 +21,81 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
 
-// One line's fields, each a view into the text.
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// A field of a line: its text and, for the plain decimals that SWC writers use, the value
+// read on the way.
+struct Field {
+    std::string_view text;
+    bool known = false;
+    double value = 0.0;
+};
+
+// The field at the cursor, up to the next blank. A plain decimal ("-12.345", "7") of at most
+// 15 significant digits and 22 decimals is read in the same pass: its digits and the power
+// of ten are exact doubles, so their quotient is the correctly rounded value, as the general
+// conversion gives it. Anything else is left to the general conversion.
+Field nextField(const char*& cursor, const char* lineEnd) {
+    const char* start = cursor;
+    const char* at = cursor;
+    const bool negative = at < lineEnd && *at == '-';
+    if (at < lineEnd && (*at == '-' || *at == '+')) {
+        ++at;
+    }
+    uint64_t digits = 0;
+    int significant = 0;
+    int decimals = 0;
+    bool point = false;
+    bool anyDigit = false;
+    for (; at < lineEnd; ++at) {
+        const char c = *at;
+        if (c >= '0' && c <= '9') {
+            anyDigit = true;
+            significant += digits != 0 || c != '0' ? 1 : 0;
+            if (significant > 15) {
+                break;
+            }
+            digits = digits * 10 + static_cast<uint64_t>(c - '0');
+            decimals += point ? 1 : 0;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    Field field;
+    if (anyDigit && significant <= 15 && decimals <= 22 && (at == lineEnd || isBlank(*at))) {
+        field.known = true;
+        field.value = static_cast<double>(digits) / kPowersOfTen[decimals];
+        field.value = negative ? -field.value : field.value;
+    }
+    while (at < lineEnd && !isBlank(*at)) {
+        ++at;
+    }
+    field.text = std::string_view(start, static_cast<std::size_t>(at - start));
+    cursor = at;
+    return field;
+}
+
+// Reads the fields of one line, failing with the file, the line and the fault.
 struct LineReader {
     const std::string& fileName;
     int line = 0;
 
     [[noreturn]] void fail(const std::string& fault) const { throw SwcError(fileName, line, fault); }
+
+    double number(const Field& field, int index) const {
+        return field.known ? field.value : number(field.text, index);
+    }
+
+    int64_t wholeNumber(const Field& field, int index, int64_t lowest, int64_t highest) const {
+        if (field.known && field.value == std::floor(field.value) && field.value >= static_cast<double>(lowest) &&
+            field.value <= static_cast<double>(highest)) {
+            return static_cast<int64_t>(field.value);
+        }
+        return wholeNumber(field.text, index, lowest, highest);
+    }
 
     double number(std::string_view field, int index) const {
         const char* begin = field.data();
@@ -93,14 +162,10 @@ std::vector<SwcSample> parseSwcSamples(std::string_view text, const std::string&
         if (cursor == lineEnd || *cursor == '#') {
             continue;  // blank line, comment or header
         }
-        std::string_view fields[kFields];
+        Field fields[kFields];
         int found = 0;
         while (cursor < lineEnd && found < kFields) {
-            const char* start = cursor;
-            while (cursor < lineEnd && !isBlank(*cursor)) {
-                ++cursor;
-            }
-            fields[found++] = std::string_view(start, static_cast<std::size_t>(cursor - start));
+            fields[found++] = nextField(cursor, lineEnd);
             while (cursor < lineEnd && isBlank(*cursor)) {
                 ++cursor;
             }
@@ -122,7 +187,7 @@ std::vector<SwcSample> parseSwcSamples(std::string_view text, const std::string&
         sample.z = reader.number(fields[4], 4);
         sample.radius = reader.number(fields[5], 5);
         if (sample.radius < 0.0) {
-            reader.fail("negative radius " + std::string(fields[5]) + " of sample " + std::to_string(sample.id));
+            reader.fail("negative radius " + std::string(fields[5].text) + " of sample " + std::to_string(sample.id));
         }
         sample.parent = reader.wholeNumber(fields[6], 6, -kLargestNumber, kLargestNumber);
         samples.push_back(sample);
