@@ -7,8 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 purpose=${1:-tests}
 
-# The program and the renderer of the demo's picture.
-packages=(cmake make g++ povray)
+# The program (OpenSSL's libcrypto gives arborist-fit its SHA-256) and the renderer of the
+# demo's picture.
+packages=(cmake make g++ libssl-dev povray)
 if [ "$purpose" != demo ]; then
   # The unit tests and the benchmarks.
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev)

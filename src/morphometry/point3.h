@@ -56,4 +56,10 @@ inline double angleDegrees(const Point3& a, const Point3& b) {
     return std::acos(cosine > 1.0 ? 1.0 : (cosine < -1.0 ? -1.0 : cosine)) * (180.0 / std::numbers::pi);
 }
 
+// The direction's azimuth about +z in degrees, 0 to 360, from +x towards +y.
+inline double azimuthDegrees(const Point3& v) {
+    const double degrees = std::atan2(v.y, v.x) * (180.0 / std::numbers::pi);
+    return degrees < 0.0 ? degrees + 360.0 : degrees;
+}
+
 }  // namespace arborist

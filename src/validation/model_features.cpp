@@ -59,16 +59,8 @@ void add(const SampleTable& table, Feature feature, int32_t type, double value) 
     }
 }
 
-double azimuthDegrees(const Point3& v) {
-    double degrees = std::atan2(v.y, v.x) * (180.0 / std::numbers::pi);
-    return degrees < 0.0 ? degrees + 360.0 : degrees;
-}
+}  // namespace
 
-// The angle by which two daughters were turned apart about one axis, from the direction of
-// their parent and of the daughters' first compartments (their tropisms undone). Under a
-// tropism the turtle's turning axis leans off its heading, so the three directions lie on a
-// cone around that axis rather than on a great circle; the angle about the axis is the one
-// the model drew. Where the three directions are too close to fix the axis, the plain angle.
 double turnBetween(const Point3& parent, const Point3& first, const Point3& second) {
     const Point3 h = unit(parent);
     const Point3 a = unit(first);
@@ -80,8 +72,6 @@ double turnBetween(const Point3& parent, const Point3& first, const Point3& seco
     const Point3 axis = unit(cross(a - h, b - h));
     return angleDegrees(a - dot(a, axis) * axis, b - dot(b, axis) * axis);
 }
-
-}  // namespace
 
 const char* featureName(Feature feature) {
     return kFeatures[static_cast<int>(feature)].name;

@@ -57,6 +57,14 @@ struct ModelFeatures {
 
 ModelFeatures planModelFeatures(GrowthModel model);
 
+// The angle in degrees by which two daughters were turned apart about one axis, from the
+// direction of their parent and of the daughters' first compartments (their tropisms
+// undone). Under a tropism the turtle's turning axis leans off its heading, so the three
+// directions lie on a cone around that axis rather than on a great circle; the angle about
+// the axis is the one the model drew. Where the three are too close to fix the axis, the
+// plain angle between the daughters.
+double turnBetween(const Point3& parent, const Point3& first, const Point3& second);
+
 // Adds the values of one cell.
 void measureModelFeatures(ModelFeatures& features, const Morphology& cell);
 

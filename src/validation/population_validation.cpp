@@ -49,8 +49,10 @@ double standardDeviation(const std::vector<double>& values, double mean) {
     return std::sqrt(sum / static_cast<double>(values.size() - 1));
 }
 
-// 1, 2 or 5 times a power of ten, near the wanted step.
-double roundStep(double wanted) {
+}  // namespace
+
+double shollStepFor(double reach) {
+    const double wanted = reach / kShollSpheresWanted;
     if (!(wanted > 0.0) || !std::isfinite(wanted)) {
         return 1.0;
     }
@@ -62,8 +64,6 @@ double roundStep(double wanted) {
     }
     return 10.0 * decade;
 }
-
-}  // namespace
 
 void loadParameterFile(const std::string& path, GrowthModel model) {
     resetParameterTable();
@@ -91,7 +91,7 @@ void addCell(PopulationSummary& population, Morphology cell) {
     measureModelFeatures(population.features, cell);
     population.cells.push_back(measureMorphology(cell, false).front());
     if (population.shollStep == 0.0) {
-        population.shollStep = roundStep(population.cells.front().maxEuclideanDistance / kShollSpheresWanted);
+        population.shollStep = shollStepFor(population.cells.front().maxEuclideanDistance);
     }
     try {
         population.sholl.push_back(shollProfile(cell, population.shollStep));

@@ -27,6 +27,10 @@ constexpr int kCellsDrawn = 3;             // cells that the report draws
 // is a std::runtime_error; the readers' own faults end with their "ERROR: " message.
 void loadParameterFile(const std::string& path, GrowthModel model);
 
+// The step of Sholl spheres for cells that reach so far from their soma: 1, 2 or 5 times a
+// power of ten, near a fortieth of the reach.
+double shollStepFor(double reach);
+
 // What the validation and its report keep of the cells, added one at a time.
 struct PopulationSummary {
     std::string parameterFile;

@@ -41,45 +41,6 @@ std::string fixed(double value, int digits) {
     return text;
 }
 
-std::string figure(const std::string& svg, const std::string& caption) {
-    return "<figure>\n" + svg + "<figcaption>" + escapeHtml(caption) + "</figcaption>\n</figure>\n";
-}
-
-// The table exactly as the CSV gives it: the same column names and cell texts.
-std::string tableHtml(const Validation& validation) {
-    const Table table = validationTable(validation);
-    std::string html = "<table id=\"validation\">\n<thead><tr>";
-    for (const std::string& column : table.columns) {
-        html += "<th>" + escapeHtml(column) + "</th>";
-    }
-    html += "</tr></thead>\n<tbody>\n";
-    for (std::size_t r = 0; r < table.rows.size(); ++r) {
-        html += validation.rows[r].pass ? "<tr class=\"pass\">" : "<tr class=\"fail\">";
-        const auto& row = table.rows[r];
-        for (std::size_t c = 0; c < row.size(); ++c) {
-            html += c + 1 == row.size() ? "<td class=\"verdict\">" : "<td>";
-            html += escapeHtml(row[c].text) + "</td>";
-        }
-        html += "</tr>\n";
-    }
-    return html + "</tbody>\n</table>\n";
-}
-
-std::string featurePlots(const Validation& validation) {
-    std::string html = "<div class=\"plots\">\n";
-    for (const ValidationRow& row : validation.rows) {
-        HistogramPlot plot;
-        plot.bars = countedAsExpected(row.measured, row.expected);
-        plot.line = row.expected;
-        plot.xLabel = featureUnit(row.feature);
-        plot.wholeNumbers = featureIsCount(row.feature);
-        html += figure(histogramSvg(plot), std::string(featureName(row.feature)) + ", type " +
-                                               std::to_string(row.type) + ": " + (row.pass ? "PASS" : "FAIL") +
-                                               " (D = " + fixed(row.ks.statistic, 4) + ")");
-    }
-    return html + "</div>\n";
-}
-
 std::string shollPlot(const PopulationSummary& population) {
     std::size_t spheres = 0;
     for (const auto& profile : population.sholl) {
@@ -142,6 +103,48 @@ struct FileCloser {
 
 }  // namespace
 
+const char* reportStyle() {
+    return kStyle;
+}
+
+std::string figure(const std::string& svg, const std::string& caption) {
+    return "<figure>\n" + svg + "<figcaption>" + escapeHtml(caption) + "</figcaption>\n</figure>\n";
+}
+
+std::string tableHtml(const Table& table, const std::string& id) {
+    std::string html = "<table id=\"" + escapeHtml(id) + "\">\n<thead><tr>";
+    for (const std::string& column : table.columns) {
+        html += "<th>" + escapeHtml(column) + "</th>";
+    }
+    html += "</tr></thead>\n<tbody>\n";
+    for (const auto& row : table.rows) {
+        const std::string& last = row.empty() ? std::string() : row.back().text;
+        const bool verdict = last == "PASS" || last == "FAIL";
+        html += verdict ? (last == "PASS" ? "<tr class=\"pass\">" : "<tr class=\"fail\">") : "<tr>";
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            html += verdict && c + 1 == row.size() ? "<td class=\"verdict\">" : "<td>";
+            html += escapeHtml(row[c].text) + "</td>";
+        }
+        html += "</tr>\n";
+    }
+    return html + "</tbody>\n</table>\n";
+}
+
+std::string validationPlots(const Validation& validation) {
+    std::string html = "<div class=\"plots\">\n";
+    for (const ValidationRow& row : validation.rows) {
+        HistogramPlot plot;
+        plot.bars = countedAsExpected(row.measured, row.expected);
+        plot.line = row.expected;
+        plot.xLabel = featureUnit(row.feature);
+        plot.wholeNumbers = featureIsCount(row.feature);
+        html += figure(histogramSvg(plot), std::string(featureName(row.feature)) + ", type " +
+                                               std::to_string(row.type) + ": " + (row.pass ? "PASS" : "FAIL") +
+                                               " (D = " + fixed(row.ks.statistic, 4) + ")");
+    }
+    return html + "</div>\n";
+}
+
 std::string validationReportHtml(const PopulationSummary& population, const Validation& validation) {
     const std::string cells = std::to_string(population.cells.size());
     std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
@@ -154,7 +157,7 @@ std::string validationReportHtml(const PopulationSummary& population, const Vali
             "does to a drawn value before the file shows it, by a two-sample Kolmogorov-Smirnov test. A feature "
             "fails when its p-value stays below 0.01 after Holm's correction for the " +
             std::to_string(validation.rows.size()) + " features.</p>\n";
-    html += tableHtml(validation);
+    html += tableHtml(validationTable(validation), "validation");
     if (!validation.notes.empty()) {
         html += "<h2>Not compared</h2>\n<ul>\n";
         for (const std::string& note : validation.notes) {
@@ -162,7 +165,7 @@ std::string validationReportHtml(const PopulationSummary& population, const Vali
         }
         html += "</ul>\n";
     }
-    html += "<h2>Each feature: the measured values over the expected distribution</h2>\n" + featurePlots(validation);
+    html += "<h2>Each feature: the measured values over the expected distribution</h2>\n" + validationPlots(validation);
     html += "<h2>Sholl profiles</h2>\n<div class=\"plots\">\n" + shollPlot(population) + "</div>\n";
     html += "<h2>Size of the cells</h2>\n" + sizePlots(population);
     html += "<h2>The first cells in projection, coloured by type</h2>\n" + cellPictures(population);

@@ -12,6 +12,14 @@ namespace arborist {
 
 std::string validationReportHtml(const PopulationSummary& population, const Validation& validation);
 
+// The pieces of a report, for other reports: the page's style sheet, a plot with its
+// caption, a table exactly as its CSV gives it (rows whose last cell says PASS or FAIL
+// coloured), and every validated feature's measured values over its expected ones.
+const char* reportStyle();
+std::string figure(const std::string& svg, const std::string& caption);
+std::string tableHtml(const Table& table, const std::string& id);
+std::string validationPlots(const Validation& validation);
+
 // Writes the page; std::runtime_error when the file cannot be written.
 void writeValidationReport(const std::string& path, const PopulationSummary& population,
                            const Validation& validation);
