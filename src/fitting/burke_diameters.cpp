@@ -3,7 +3,10 @@
 #include "morphometry/compartments.h"
 #include "validation/turtle_numbers.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 #include <limits>
 
 namespace arborist {
@@ -25,22 +28,20 @@ double radiusDrawn(float step, float thickness) {
     return static_cast<double>(step * thickness / 2.0f);
 }
 
+// The number the turtle reads for a factor printed with two decimals, hundredths / 100.
 float factor(int hundredths) {
-    return asTurtleReads(hundredths / 100.0, 2);
-}
-
-// The first bin's d/L that gives the following bin's radius, after the previous bin's L/d
-// of r hundredths; 0 when none does.
-int followingQ(const BinFactors& before, int r, float step, double radius, int low, int high) {
-    const float thickness = before.thickness * factor(r);
-    const double guess = 2.0 * radius / (static_cast<double>(step) * thickness) * 100.0;
-    const int centre = static_cast<int>(std::lround(guess));
-    for (const int q : {centre, centre - 1, centre + 1}) {
-        if (q >= low && q <= high && q > 0 && std::fabs(radiusDrawn(step, thickness * factor(q)) - radius) <= kRadiusTolerance) {
-            return q;
+    static std::vector<float> read;  // the turtle's reading, worked out once per number
+    if (hundredths < 0 || hundredths > 100000000) {
+        return asTurtleReads(hundredths / 100.0, 2);
+    }
+    if (static_cast<std::size_t>(hundredths) >= read.size()) {
+        const std::size_t from = read.size();
+        read.resize(std::max<std::size_t>(static_cast<std::size_t>(hundredths) + 1, 2 * from));
+        for (std::size_t h = from; h < read.size(); ++h) {
+            read[h] = asTurtleReads(static_cast<double>(h) / 100.0, 2);
         }
     }
-    return 0;
+    return read[static_cast<std::size_t>(hundredths)];
 }
 
 // A way to read a parent's L/d and its children's d/L from the children's radii.
@@ -49,26 +50,44 @@ struct Reading {
     std::vector<int> qs;
 };
 
-// Every way, at most a few, in which the children's radii follow from the parent's bin.
+// Every way, at most a few, in which the children's radii follow from the parent's bin:
+// each child's d/L and the parent's L/d that give its radius exactly, the L/d the same for
+// all children.
 std::vector<Reading> readingsAt(const Morphology& m, int32_t p, const BinFactors& parent, float step) {
     const int32_t count = m.childCount(p);
     // The parent's L/d lies within what its d/L allows.
     const double dl = parent.q / 100.0;
     const int lowR = static_cast<int>(std::lround(100.0 / (dl + 0.005)));
-    const int highR = dl > 0.005 ? static_cast<int>(std::lround(100.0 / (dl - 0.005))) : 1000000;
+    const int highR = dl > 0.005 ? static_cast<int>(std::lround(100.0 / (dl - 0.005))) : 100000000;
     // A bin that continues keeps about its parent's d/L; daughters are thinner.
-    const int lowQ = count == 1 ? parent.q - 6 : 1;
+    const int lowQ = std::max(count == 1 ? parent.q - 6 : 1, 1);
     const int highQ = count == 1 ? parent.q + 3 : parent.q + parent.q / 2 + 2;
-    std::vector<Reading> readings;
-    for (int r = lowR; r <= highR && readings.size() < 4; ++r) {
-        Reading reading{r, std::vector<int>(count, 0)};
-        bool all = true;
-        for (int32_t k = 0; k < count && all; ++k) {
-            const int32_t child = m.children[m.childBegin[p] + k];
-            reading.qs[k] = followingQ(parent, r, step, m.radius[child], lowQ, highQ);
-            all = reading.qs[k] > 0;
+    // For each child, the (L/d, d/L) pairs that give its radius.
+    std::vector<std::vector<std::pair<int, int>>> pairs(count);
+    for (int32_t k = 0; k < count; ++k) {
+        const double radius = m.radius[m.children[m.childBegin[p] + k]];
+        for (int q = lowQ; q <= highQ; ++q) {
+            const double before = 2.0 * radius / (static_cast<double>(step) * factor(q));
+            const int centre = static_cast<int>(std::lround(before / static_cast<double>(parent.thickness) * 100.0));
+            for (const int r : {centre - 1, centre, centre + 1}) {
+                if (r >= lowR && r <= highR &&
+                    std::fabs(radiusDrawn(step, parent.thickness * factor(r) * factor(q)) - radius) <= kRadiusTolerance) {
+                    pairs[k].emplace_back(r, q);
+                }
+            }
         }
-        if (all) {
+        std::sort(pairs[k].begin(), pairs[k].end());
+    }
+    std::vector<Reading> readings;
+    for (const auto& [r, q] : pairs.empty() ? std::vector<std::pair<int, int>>{} : pairs[0]) {
+        Reading reading{r, {q}};
+        for (int32_t k = 1; k < count && static_cast<int32_t>(reading.qs.size()) == k; ++k) {
+            const auto match = std::find_if(pairs[k].begin(), pairs[k].end(), [&](const auto& pq) { return pq.first == r; });
+            if (match != pairs[k].end()) {
+                reading.qs.push_back(match->second);
+            }
+        }
+        if (static_cast<int32_t>(reading.qs.size()) == count && readings.size() < 4) {
             readings.push_back(std::move(reading));
         }
     }

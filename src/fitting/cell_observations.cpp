@@ -4,6 +4,7 @@
 #include "fitting/observed_values.h"
 #include "morphometry/compartments.h"
 #include "validation/model_features.h"
+#include "validation/turtle_numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -164,9 +165,9 @@ double amplitudeAt(const Morphology& m, const CompartmentGeometry& g, int32_t po
                        undoTropisms(tropisms, toSecond, fromSoma));
 }
 
-// A zigzag half turns by twice its angle from piece to piece, about one axis, and its
-// straight length over its path is the cosine of that angle. The turns are taken with the
-// tropisms undone, which otherwise straighten the zigzag.
+// A zigzag half turns by twice its angle from piece to piece, about the turtle's up
+// direction, and its straight length over its path is the cosine of that angle. The turns
+// are taken with the tropisms undone, which otherwise straighten the zigzag.
 double zigzagContraction(const Morphology& m, const CompartmentGeometry& g, const std::vector<int32_t>& run,
                          const HalfRange& half, const TropismUndo& tropisms) {
     double turns = 0.0;
@@ -178,11 +179,6 @@ double zigzagContraction(const Morphology& m, const CompartmentGeometry& g, cons
     }
     const double mean = turns / static_cast<double>(half.to - half.from - 1);
     return std::cos(mean / 2.0 * std::numbers::pi / 180.0);
-}
-
-double median(std::vector<double> values) {
-    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
-    return values[values.size() / 2];
 }
 
 void add(std::vector<double>& values, double value) {
@@ -221,11 +217,12 @@ std::vector<DiameterRange> burkeDiameters(const Morphology& m, double binLength,
 
 // The mean change of diameter per micrometre from bin to bin, leaving out steps into tips.
 void addTaperSteps(const Morphology& m, const CompartmentGeometry& g, int32_t type,
-                   const std::vector<DiameterRange>& d, std::vector<double>& steps) {
+                   const std::vector<DiameterRange>& d, TypeObservations& o) {
     for (int32_t i = 0; i < m.size(); ++i) {
         const int32_t next = onlyChild(m, i);
         if (ofType(m, i, type) && ofType(m, next, type) && m.childCount(next) > 0) {
-            steps.push_back((d[next].middle() - d[i].middle()) / binLengthOf(m, g, i));
+            o.taperSteps.push_back((d[next].middle() - d[i].middle()) / binLengthOf(m, g, i));
+            o.taperDiameters.push_back(d[i].middle());
         }
     }
 }
@@ -260,8 +257,20 @@ void observeBurkeCell(const Morphology& m, const CompartmentGeometry& g, int32_t
     }
 }
 
+// How much thicker a zigzag half leaves the turtle than it found it: the half multiplies the
+// thickness by 2n and undoes that with 1 / (2n), both printed with three decimals (with
+// n = 3, by 6 and 0.167). The halves after it are drawn that much thicker.
+double zigzagDrift(int32_t perHalf) {
+    if (perHalf < 2) {
+        return 1.0;
+    }
+    const double n = perHalf - 1;
+    return static_cast<double>(asTurtleReads(2.0 * n, 3) * asTurtleReads(1.0 / (2.0 * n), 3));
+}
+
 void observeHillmanCell(const Morphology& m, const CompartmentGeometry& g, GrowthModel model, int32_t type,
                         const TropismUndo& tropisms, int32_t perHalf, TypeObservations& o) {
+    const double drift = zigzagDrift(perHalf);
     for (const Branch& b : branchesOf(m, g)) {
         if (b.type != type) {
             continue;
@@ -280,7 +289,7 @@ void observeHillmanCell(const Morphology& m, const CompartmentGeometry& g, Growt
             for (int32_t s = 0; s < segments; ++s) {
                 const HalfRange first = halfOf(perHalf, 2 * s);
                 const HalfRange second = halfOf(perHalf, 2 * s + 1);
-                o.tapers.push_back(1.0 - diameterOf(m, c[second.from]) / diameterOf(m, c[first.from]));
+                o.tapers.push_back(1.0 - diameterOf(m, c[second.from]) / (drift * diameterOf(m, c[first.from])));
                 // A tree's first segment starts inside the soma, where the file does not show it.
                 if (s == 0 && b.fromSoma) {
                     continue;
@@ -308,7 +317,8 @@ void observeHillmanCell(const Morphology& m, const CompartmentGeometry& g, Growt
         }
         const int32_t point = c.back();
         o.multifurcations += b.endChildren > 2 ? 1 : 0;
-        const double parent = diameterOf(m, point);
+        // The daughters start a half after the parent's last: as much thicker as a half leaves it.
+        const double parent = drift * diameterOf(m, point);
         const double first = diameterOf(m, m.children[m.childBegin[point]]);
         const double second = diameterOf(m, m.children[m.childBegin[point] + 1]);
         const double power = rallPowerOf(parent, first, second);
@@ -356,7 +366,8 @@ std::vector<std::vector<CompartmentPair>> compartmentRuns(const std::vector<Morp
                 continue;
             }
             std::vector<CompartmentPair> run;
-            for (std::size_t k = 0; k + 1 < b.compartments.size(); ++k) {
+            // A tree's first compartment starts where the file does not show: left out.
+            for (std::size_t k = b.fromSoma ? 1 : 0; k + 1 < b.compartments.size(); ++k) {
                 const int32_t i = b.compartments[k];
                 const int32_t next = b.compartments[k + 1];
                 if (m.type[next] == type && g.length[i] > 0.0 && g.length[next] > 0.0) {
@@ -408,12 +419,12 @@ TypeObservations observeType(const std::vector<Morphology>& cells, GrowthModel m
             }
         }
     }
-    const double binLength = lengths.empty() ? 0.0 : std::round(median(lengths) * 100.0) / 100.0;
+    const double binLength = lengths.empty() ? 0.0 : std::round(medianOf(lengths) * 100.0) / 100.0;
     if (model == GrowthModel::BurkeMarks) {
         int64_t readBack = 0;
         for (const Morphology& m : cells) {
             const CompartmentGeometry g = compartmentGeometry(m);
-            addTaperSteps(m, g, type, burkeDiameters(m, binLength, 0.0, g, type, readBack), o.taperSteps);
+            addTaperSteps(m, g, type, burkeDiameters(m, binLength, 0.0, g, type, readBack), o);
         }
     }
     const double taper = o.taperSteps.empty() ? 0.0 : meanOf(o.taperSteps);

@@ -61,6 +61,7 @@ struct TypeObservations {
     std::vector<double> binLengths;
     std::vector<double> turns;        // between consecutive bins, tropisms undone
     std::vector<double> taperSteps;   // change of diameter per micrometre from bin to bin (not into tips)
+    std::vector<double> taperDiameters;  // of the bin each step starts from
     int64_t binsReadBack = 0;         // bins whose diameters are the model's own, read back
     std::vector<BinRecord> bins;
     std::vector<BurkeBifurcation> bifurcations;

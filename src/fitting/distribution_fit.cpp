@@ -191,9 +191,9 @@ std::vector<double> cutAtWidestGap(std::vector<double> values) {
 void keepWithinPreciseRange(IntervalData& data, const ObservedValues& observed) {
     double low = std::numeric_limits<double>::infinity();
     double high = -std::numeric_limits<double>::infinity();
-    const double span = data.most - data.least;
+    const double precise = preciseWidth(observed);
     for (std::size_t i = 0; i < observed.values.size(); ++i) {
-        if (observed.widths[i] < 1e-3 * span) {
+        if (observed.widths[i] < precise) {
             low = std::min(low, observed.values[i]);
             high = std::max(high, observed.values[i]);
         }

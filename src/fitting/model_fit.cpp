@@ -24,14 +24,18 @@ std::string ofType(Parameter parameter, int32_t type) {
     return std::string(parameterName(parameter)) + (parameter == P::SomaDiam ? "" : " of type " + std::to_string(type));
 }
 
-std::string intervalText(const Interval& interval) {
-    return "95% CI " + number(interval.low) + " to " + number(interval.high);
+std::string intervalText(const Interval& interval, double confidence) {
+    return number(100.0 * confidence) + "% CI " + number(interval.low) + " to " + number(interval.high);
 }
 
 // Fits one parameter's distribution and says how, or leaves it to the caller when the cells
 // show no value at all.
 struct LineMaker {
     ModelFit& fit;
+    double confidence = kConfidence;
+
+    double z() const { return confidenceZ(confidence); }
+    std::string interval(const Interval& i) const { return intervalText(i, confidence); }
 
     FittedLine& distribution(Parameter parameter, int32_t type, const ObservedValues& observed, const char* each,
                              const char* unit) {
@@ -42,6 +46,7 @@ struct LineMaker {
         line.values = observed.values;
         line.folded = observed.folded;
         line.circular = observed.circular;
+        line.step = observed.rounding == Rounding::Exact ? 0.0 : observed.step;
         line.fit = fitDistribution(observed);
         const DistributionFit& f = line.fit;
         line.record = f.record;
@@ -88,6 +93,13 @@ struct LineMaker {
         return fit.lines.back();
     }
 
+    // A constant the cells show through events, with its confidence interval.
+    void rate(Parameter parameter, int32_t type, double value, const Interval& interval, std::vector<std::string> comments) {
+        FittedLine& line = fixed(parameter, type, constantRecord(value), std::move(comments), LineSource::Rate);
+        line.interval = interval;
+        line.hasInterval = true;
+    }
+
     // A distribution when there are values; when there are none, the placeholder, which the
     // model never draws for these cells.
     void distributionOr(Parameter parameter, int32_t type, const ObservedValues& observed, const char* each,
@@ -132,13 +144,7 @@ ObservedValues onLattice(std::vector<double> v, double step) {
     return o;
 }
 
-double median(std::vector<double> v) {
-    if (v.empty()) {
-        return 0.0;
-    }
-    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-    return v[v.size() / 2];
-}
+constexpr double kTaperPressure = 0.2;
 
 void fitTrees(LineMaker& make, const TypeObservations& o, const std::vector<Morphology>& cells) {
     const int32_t t = o.type;
@@ -158,21 +164,22 @@ void fitTrees(LineMaker& make, const TypeObservations& o, const std::vector<Morp
 
 void fitTropismLines(LineMaker& make, const TropismFit& tropisms, int32_t type) {
     for (const TropismEstimate& e : tropisms.estimates) {
-        const std::string what = ofType(e.parameter, type) + ": " + number(e.amount) + " (standard error " +
-                                 number(e.standardError) + ") from " + std::to_string(tropisms.pairs) +
-                                 " bends between compartments";
-        if (e.kept) {
-            char amount[32];
-            std::snprintf(amount, sizeof amount, "%.3f", e.amount);
-            make.fixed(e.parameter, type, constantRecord(std::atof(amount)),
-                       {what, "the model writes it with three decimals"}, LineSource::Rate);
+        if (!e.kept) {
+            continue;
         }
+        const Interval interval{e.amount - make.z() * e.standardError, e.amount + make.z() * e.standardError};
+        char amount[32];
+        std::snprintf(amount, sizeof amount, "%.3f", e.amount);
+        make.rate(e.parameter, type, std::atof(amount), interval,
+                  {ofType(e.parameter, type) + ": " + number(e.amount) + " (" + make.interval(interval) + ") from " +
+                       std::to_string(tropisms.pairs) + " bends between compartments",
+                   "written with three decimals, as the model writes it"});
     }
 }
 
-std::string rateComment(const char* name, const ExponentialRate& r) {
-    return std::string(name) + " k1 " + number(r.k1) + (r.intervals ? " (" + intervalText(r.k1Interval) + ")" : "") +
-           ", k2 " + number(r.k2) + (r.intervals ? " (" + intervalText(r.k2Interval) + ")" : "");
+std::string rateComment(const LineMaker& make, const char* name, const ExponentialRate& r) {
+    return std::string(name) + " k1 " + number(r.k1) + (r.intervals ? " (" + make.interval(r.k1Interval) + ")" : "") +
+           ", k2 " + number(r.k2) + (r.intervals ? " (" + make.interval(r.k2Interval) + ")" : "");
 }
 
 // GAUSSBRANCH and LINBRANCH. Over the parent's diameter tapered to the bifurcation, the
@@ -228,7 +235,7 @@ void fitBurkeDaughters(LineMaker& make, const TypeObservations& o, double taper)
         auto crossOf = [](double r) { return std::fabs(r) < 1e-12 ? 0.0 : (1.0 - std::sqrt(1.0 - r * r)) / r; };
         cross = crossOf(correlation);
         // Fisher's z for the interval of the correlation, carried to l.
-        const double half = kConfidenceZ / std::sqrt(std::max(n - 3.0, 1.0));
+        const double half = make.z() / std::sqrt(std::max(n - 3.0, 1.0));
         crossInterval = {crossOf(std::tanh(std::atanh(correlation) - half)),
                          crossOf(std::tanh(std::atanh(correlation) + half))};
         how = "from the correlation " + number(correlation) + " of the daughters over " + std::to_string(a.size()) +
@@ -251,10 +258,44 @@ void fitBurkeDaughters(LineMaker& make, const TypeObservations& o, double taper)
         make.fixed(P::LinBranch, t, constantRecord(0.0), {ofType(P::LinBranch, t) + ": too few bifurcations to fit"});
         return;
     }
-    make.fixed(P::LinBranch, t, constantRecord(cross),
-               {ofType(P::LinBranch, t) + ": " + number(cross) + " (" + intervalText(crossInterval) + ")", how,
-                "its spread per bifurcation is not identifiable next to GAUSSBRANCH's"},
-               LineSource::Rate);
+    make.rate(P::LinBranch, t, cross, crossInterval,
+              {ofType(P::LinBranch, t) + ": " + number(cross) + " (" + make.interval(crossInterval) + ")", how,
+               "its spread per bifurcation is not identifiable next to GAUSSBRANCH's"});
+}
+
+// TAPER_2. A bin's taper is seen only where the bin went on: but whether a bin goes on
+// (neither branches nor ends) depends on how thick it tapered to, so where bins often
+// branch or end, those that went on tapered less than their share. The mean taper is
+// taken where that weighs little: over the bins at whose diameter the log chance to go on
+// changes by less than 0.2 over a bin's length of taper per micrometre (the bias is then at
+// most a fifth of the taper's variance, which itself does not show).
+void fitBurkeTaper(LineMaker& make, const TypeObservations& o, const RateFit& branches, const RateFit& ends) {
+    const int32_t t = o.type;
+    const double length = medianOf(o.binLengths.empty() ? std::vector<double>{1.0} : o.binLengths);
+    std::vector<double> steps;
+    for (std::size_t i = 0; i < o.taperSteps.size(); ++i) {
+        auto goesOn = [&](double d) {
+            return std::log(std::max(1.0 - binChance(branches, d, length), 1e-12)) +
+                   std::log(std::max(1.0 - binChance(ends, d, length), 1e-12));
+        };
+        const double d = o.taperDiameters[i];
+        const double pressure = std::fabs(goesOn(d + 1e-3) - goesOn(d - 1e-3)) / 2e-3 * length;
+        if (2.0 * pressure <= kTaperPressure) {
+            steps.push_back(o.taperSteps[i]);
+        }
+    }
+    if (steps.size() < static_cast<std::size_t>(kFewestValuesForSpread)) {
+        steps = o.taperSteps;
+    }
+    const double taper = meanOf(steps);
+    const double se = steps.size() > 1 ? standardDeviationOf(steps) / std::sqrt(static_cast<double>(steps.size())) : 0.0;
+    const Interval interval{taper - make.z() * se, taper + make.z() * se};
+    make.rate(P::Taper2, t, taper, interval,
+              {ofType(P::Taper2, t) + ": mean change of diameter per micrometre " + number(taper) + " (" +
+                   make.interval(interval) + ") from " + std::to_string(steps.size()) + " of the " +
+                   std::to_string(o.taperSteps.size()) + " bins that went on: those at diameters where going on "
+                   "hardly depends on the diameter",
+               "its spread per bin is not identifiable: diameters are written in steps of 0.01 BINLENGTH"});
 }
 
 // The shortest bin the fitted BINLENGTH draws: its constant, or its lower bound.
@@ -271,21 +312,12 @@ double shortestBin(const ModelFit& fit, int32_t type, double measured) {
 void fitBurkeType(LineMaker& make, const TypeObservations& o) {
     const int32_t t = o.type;
     ModelFit& fit = make.fit;
-    const double binLength = median(o.binLengths);
+    const double binLength = medianOf(o.binLengths);
     make.distribution(P::StemDiameter, t, onLattice(o.stemDiameters, 0.01 * binLength), "tree", "diameter (µm)");
     make.distributionOr(P::BinLength, t, onLattice(o.binLengths, 0.01), "bin", "length (µm)",
                         binLength > 0.0 ? binLength : 10.0, "no tree has a second bin");
-    // The mean change of diameter per micrometre; its spread per bin is hidden by the
-    // file's digits.
+    // The mean taper, for the diameters the bins branch and end at.
     const double taper = meanOf(o.taperSteps);
-    const double taperSe = o.taperSteps.size() > 1 ? standardDeviationOf(o.taperSteps) / std::sqrt(static_cast<double>(o.taperSteps.size())) : 0.0;
-    make.fixed(P::Taper2, t, constantRecord(taper),
-               {ofType(P::Taper2, t) + ": mean change of diameter per micrometre " + number(taper) + " (" +
-                    intervalText({taper - kConfidenceZ * taperSe, taper + kConfidenceZ * taperSe}) + ") from " +
-                    std::to_string(o.taperSteps.size()) + " bins",
-                "its spread per bin is not identifiable: diameters are written in steps of 0.01 BINLENGTH"},
-               LineSource::Rate);
-
     // Branching and ending, at the diameter the bin tapers to.
     std::vector<RateTrial> branching;
     std::vector<RateTrial> ending;
@@ -300,24 +332,23 @@ void fitBurkeType(LineMaker& make, const TypeObservations& o) {
     for (const double length : o.binLengths) {
         shortest = shortest == 0.0 ? length : std::min(shortest, length);
     }
-    const RateFit branches = fitBinRates(branching, true);
-    const RateFit ends = fitBinRates(ending, false);
+    const RateFit branches = fitBinRates(branching, true, make.confidence);
+    const RateFit ends = fitBinRates(ending, false, make.confidence);
     fit.ratePlots.push_back(RatePlot{"branching", t, branching, branches, {}, false});
     fit.ratePlots.push_back(RatePlot{"ending", t, ending, ends, {}, false});
+    fitBurkeTaper(make, o, branches, ends);
     const std::string counts = std::to_string(branches.events) + " branchings in " + std::to_string(branches.trials) +
                                " bins";
-    make.fixed(P::K1Overlap, t, constantRecord(branches.first.k1),
-               {ofType(P::K1Overlap, t) + ", K2OVERLAP: branching per micrometre k1 exp(k2 d), from " + counts,
-                rateComment("fitted", branches.first)},
-               LineSource::Rate);
-    make.fixed(P::K2Overlap, t, constantRecord(branches.first.k2), {}, LineSource::Rate);
+    make.rate(P::K1Overlap, t, branches.first.k1, branches.first.k1Interval,
+              {ofType(P::K1Overlap, t) + ", K2OVERLAP: branching per micrometre k1 exp(k2 d), from " + counts,
+               rateComment(make, "fitted", branches.first)});
+    make.rate(P::K2Overlap, t, branches.first.k2, branches.first.k2Interval, {});
     if (branches.two) {
-        make.fixed(P::K1NonOverlap, t, constantRecord(branches.second.k1),
-                   {ofType(P::K1NonOverlap, t) + ", K2NONOVERLAP: the second rate, the smaller one in thick bins",
-                    rateComment("fitted", branches.second) + "; BIC " + number(branches.bicOne - branches.bicTwo) +
-                        " better than one rate"},
-                   LineSource::Rate);
-        make.fixed(P::K2NonOverlap, t, constantRecord(branches.second.k2), {}, LineSource::Rate);
+        make.rate(P::K1NonOverlap, t, branches.second.k1, branches.second.k1Interval,
+                  {ofType(P::K1NonOverlap, t) + ", K2NONOVERLAP: the second rate, the smaller one in thick bins",
+                   rateComment(make, "fitted", branches.second) + "; BIC " +
+                       number(branches.bicOne - branches.bicTwo) + " better than one rate"});
+        make.rate(P::K2NonOverlap, t, branches.second.k2, branches.second.k2Interval, {});
     } else {
         const double never = 1.0 / shortestBin(fit, t, shortest);
         make.fixed(P::K1NonOverlap, t, constantRecord(never),
@@ -325,12 +356,11 @@ void fitBurkeType(LineMaker& make, const TypeObservations& o) {
                     "second is fixed at one branching per bin, never the smaller"});
         make.fixed(P::K2NonOverlap, t, constantRecord(0.0), {});
     }
-    make.fixed(P::K1Terminate, t, constantRecord(ends.first.k1),
-               {ofType(P::K1Terminate, t) + ", K2TERMINATE: ending per micrometre k1 exp(k2 d), from " +
-                    std::to_string(ends.events) + " ends in " + std::to_string(ends.trials) + " bins",
-                rateComment("fitted", ends.first)},
-               LineSource::Rate);
-    make.fixed(P::K2Terminate, t, constantRecord(ends.first.k2), {}, LineSource::Rate);
+    make.rate(P::K1Terminate, t, ends.first.k1, ends.first.k1Interval,
+              {ofType(P::K1Terminate, t) + ", K2TERMINATE: ending per micrometre k1 exp(k2 d), from " +
+                   std::to_string(ends.events) + " ends in " + std::to_string(ends.trials) + " bins",
+               rateComment(make, "fitted", ends.first)});
+    make.rate(P::K2Terminate, t, ends.first.k2, ends.first.k2Interval, {});
     make.uniformRoll(P::ExAzim, t);
     make.distributionOr(P::ExElev, t, folded(o.turns), "bin that continues", "turn (degrees)", 0.0,
                         "no bin continues");
@@ -398,9 +428,9 @@ void fitThresholdLine(LineMaker& make, const TypeObservations& o) {
             const double meanSe = std::sqrt(threshold.covariance[0][0]);
             const double sd = std::exp(threshold.parameters[1]);
             const double logSdSe = std::sqrt(threshold.covariance[1][1]);
-            fitted += ": mean " + number(mean) + " (" + intervalText({mean - kConfidenceZ * meanSe, mean + kConfidenceZ * meanSe}) +
+            fitted += ": mean " + number(mean) + " (" + make.interval({mean - make.z() * meanSe, mean + make.z() * meanSe}) +
                       "), sd " + number(sd) + " (" +
-                      intervalText({sd * std::exp(-kConfidenceZ * logSdSe), sd * std::exp(kConfidenceZ * logSdSe)}) + ")";
+                      make.interval({sd * std::exp(-make.z() * logSdSe), sd * std::exp(make.z() * logSdSe)}) + ")";
         } else {
             const Moments m = recordMoments(threshold.record);
             fitted += ": mean " + number(m.mean) + ", sd " + number(m.sd);
@@ -450,7 +480,7 @@ void fitHillmanType(LineMaker& make, const TypeObservations& o, GrowthModel mode
                             "no cell bifurcates");
     }
     make.uniformRoll(P::BifOrient, t);
-    const bool zigzag = perHalf > 1 || (perHalf == 0 && !o.contractions.empty() && median(o.contractions) < 0.99);
+    const bool zigzag = perHalf > 1 || (perHalf == 0 && !o.contractions.empty() && medianOf(o.contractions) < 0.99);
     if (perHalf == 0 && o.singleCompartmentBranches > 0) {
         fit.warnings.push_back(std::to_string(o.singleCompartmentBranches) + " of " + std::to_string(o.branches) +
                                " branches of type " + std::to_string(t) +
@@ -516,13 +546,15 @@ std::vector<std::string> notIdentifiable(GrowthModel model) {
 
 }  // namespace
 
-ModelFit fitModel(const std::vector<Morphology>& cells, GrowthModel model, const std::vector<int32_t>& types) {
+ModelFit fitModel(const std::vector<Morphology>& cells, GrowthModel model, const std::vector<int32_t>& types,
+                  double confidence) {
     ModelFit fit;
     fit.model = model;
+    fit.confidence = confidence;
     fit.types = types;
     fit.cells = static_cast<int64_t>(cells.size());
     fit.notIdentifiable = notIdentifiable(model);
-    LineMaker make{fit};
+    LineMaker make{fit, confidence};
     std::vector<double> somas;
     for (const Morphology& cell : cells) {
         somas.push_back(2.0 * cell.soma.radius);

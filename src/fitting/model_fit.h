@@ -30,10 +30,14 @@ struct FittedLine {
     DistributionRecord record;
     LineSource source = LineSource::Distribution;
     std::vector<std::string> comments;  // what stands above the line in the file, in words
+    // Rate: the confidence interval of the constant written (where one is stated).
+    Interval interval{};
+    bool hasInterval = false;
     // For the report.
     std::vector<double> values;  // the values fitted (Distribution)
     bool folded = false;         // the values are |x| of the drawn x
     bool circular = false;       // angles around a circle, seen modulo 360
+    double step = 0.0;           // the values were written rounded to this step (0: exact)
     DistributionFit fit;
     const char* unit = "";
 };
@@ -57,10 +61,12 @@ struct ModelFit {
     std::vector<std::string> warnings;
     std::vector<RatePlot> ratePlots;
     std::vector<TropismFit> tropisms;            // by position in types
+    double confidence = kConfidence;
 };
 
 // The cells must all have a soma. types: the neurite types to fit, 3 and up, every type
-// from 3 to the largest among them.
-ModelFit fitModel(const std::vector<Morphology>& cells, GrowthModel model, const std::vector<int32_t>& types);
+// from 3 to the largest among them. Confidence intervals of the given confidence.
+ModelFit fitModel(const std::vector<Morphology>& cells, GrowthModel model, const std::vector<int32_t>& types,
+                  double confidence = kConfidence);
 
 }  // namespace arborist

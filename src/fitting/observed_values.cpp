@@ -22,6 +22,10 @@ std::pair<double, double> intervalOf(const ObservedValues& observed, double v) {
 
 }  // namespace
 
+double preciseWidth(const ObservedValues& observed) {
+    return standardDeviationOf(observed.values) / 20.0;
+}
+
 void roundedWhenOnLattice(ObservedValues& observed, double step) {
     if (!(step > 0.0) || observed.values.size() < kFewestForLattice) {
         return;
@@ -59,12 +63,13 @@ IntervalData intervalsOf(const ObservedValues& observed, int mostIntervals) {
     for (const auto& [low, high] : intervals) {
         data.most = std::max(data.most, high);
     }
-    // Intervals narrower than a thousandth of the range count as their middle; the others
-    // are widened to a grid of 4096 steps over the range, so that equal ones merge.
+    // Intervals narrower than a twentieth of the values' spread count as their middle; the
+    // others are widened to a grid of 4096 steps over the range, so that equal ones merge.
     const double range = data.most - data.least;
     const double grid = range / 4096.0;
+    const double precise = preciseWidth(observed);
     for (auto& [low, high] : intervals) {
-        if (high - low < 1e-3 * range || !(grid > 0.0)) {
+        if (high - low < precise || !(grid > 0.0)) {
             if (!observed.widths.empty()) {
                 low = high = (low + high) / 2.0;
             }
@@ -135,6 +140,18 @@ double standardDeviationOf(const std::vector<double>& values) {
         sum += (v - mean) * (v - mean);
     }
     return std::sqrt(sum / static_cast<double>(values.size() - 1));
+}
+
+}  // namespace arborist
+
+namespace arborist {
+
+double medianOf(std::vector<double> values) {
+    if (values.empty()) {
+        return 0.0;
+    }
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+    return values[values.size() / 2];
 }
 
 }  // namespace arborist

@@ -44,8 +44,14 @@ struct IntervalData {
 // of equal width over their range, each an interval.
 IntervalData intervalsOf(const ObservedValues& observed, int mostIntervals = 4096);
 
+// A value known within an interval narrower than this counts as exact: a twentieth of the
+// values' standard deviation.
+double preciseWidth(const ObservedValues& observed);
+
 // Mean and (n - 1) standard deviation of plain values; 0 for fewer than two.
 double meanOf(const std::vector<double>& values);
 double standardDeviationOf(const std::vector<double>& values);
+// The middle value (the upper of the two middle ones); 0 for none.
+double medianOf(std::vector<double> values);
 
 }  // namespace arborist

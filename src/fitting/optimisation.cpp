@@ -177,6 +177,69 @@ std::vector<std::vector<double>> inverseOf(std::vector<std::vector<double>> a) {
     return inverse;
 }
 
+ProfileInterval profileInterval(const Objective& f, const Minimum& best, std::size_t k, double scale,
+                                const std::vector<double>& steps, double halfQuantile) {
+    const double target = best.value + halfQuantile;
+    std::vector<double> otherSteps;
+    std::vector<double> others;
+    for (std::size_t i = 0; i < best.at.size(); ++i) {
+        if (i != k) {
+            otherSteps.push_back(steps[i]);
+            others.push_back(best.at[i]);
+        }
+    }
+    // The best the others can do with parameter k held at v, starting from where they were.
+    auto profile = [&](double v, std::vector<double>& start) {
+        auto full = [&](const std::vector<double>& y) {
+            std::vector<double> x = y;
+            x.insert(x.begin() + static_cast<std::ptrdiff_t>(k), v);
+            return x;
+        };
+        if (start.empty()) {
+            return f(full(start));
+        }
+        const Minimum m = minimise([&](const std::vector<double>& y) { return f(full(y)); }, start, otherSteps);
+        start = m.at;
+        return m.value;
+    };
+    double ends[2] = {0.0, 0.0};
+    for (int side = 0; side < 2; ++side) {
+        const double sign = side == 0 ? -1.0 : 1.0;
+        double inside = best.at[k];
+        std::vector<double> insideOthers = others;
+        double step = scale > 0.0 && std::isfinite(scale) ? scale : 0.1;
+        double outside = 0.0;
+        bool found = false;
+        for (int grow = 0; grow < 30 && !found; ++grow) {
+            outside = best.at[k] + sign * step;
+            std::vector<double> trial = insideOthers;
+            if (profile(outside, trial) > target) {
+                found = true;
+            } else {
+                inside = outside;
+                insideOthers = trial;
+                step *= 2.0;
+            }
+        }
+        if (!found) {
+            ends[side] = sign * std::numeric_limits<double>::infinity();
+            continue;
+        }
+        for (int halve = 0; halve < 20; ++halve) {
+            const double middle = (inside + outside) / 2.0;
+            std::vector<double> trial = insideOthers;
+            if (profile(middle, trial) > target) {
+                outside = middle;
+            } else {
+                inside = middle;
+                insideOthers = trial;
+            }
+        }
+        ends[side] = (inside + outside) / 2.0;
+    }
+    return ProfileInterval{ends[0], ends[1]};
+}
+
 std::vector<double> solveLinearSystem(std::vector<std::vector<double>> a, std::vector<double> b) {
     const std::size_t n = b.size();
     for (std::size_t column = 0; column < n; ++column) {

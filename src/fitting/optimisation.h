@@ -31,6 +31,17 @@ std::vector<std::vector<double>> hessianAt(const Objective& objective, const std
 // The inverse of a symmetric positive definite matrix; empty when it is not one.
 std::vector<std::vector<double>> inverseOf(std::vector<std::vector<double>> matrix);
 
+// The profile likelihood interval of parameter k: the values it can take while the best
+// the other parameters can do leaves the negative log likelihood within half the given
+// chi-squared quantile (1.92 for 95 per cent) of its minimum. scale: a first step to try
+// (the Wald standard error, say). An end that is never reached is infinite.
+struct ProfileInterval {
+    double low = 0.0;
+    double high = 0.0;
+};
+ProfileInterval profileInterval(const Objective& negativeLogLikelihood, const Minimum& best, std::size_t k,
+                                double scale, const std::vector<double>& steps, double halfQuantile = 1.920729);
+
 // x with a x = b, by elimination with partial pivoting; empty when a is singular.
 std::vector<double> solveLinearSystem(std::vector<std::vector<double>> a, std::vector<double> b);
 

@@ -113,7 +113,8 @@ std::string parameterFileText(const ModelFit& fit, const FitProvenance& provenan
     text += "#   " + provenance.cellsSha256 + "\n";
     text += commentLines("Distributions: chosen among K, U, G, Y and M (two Gaussians) by the Bayesian information "
                          "criterion (BIC), fitted by maximum likelihood with bounds at the observed range. Rates: "
-                         "maximum likelihood on the events the cells show, with 95% confidence intervals (CI).");
+                         "maximum likelihood on the events the cells show, with " +
+                         numberWith(100.0 * fit.confidence, 6) + "% confidence intervals (CI).");
     text += commentLines("Not identifiable from morphology:");
     for (const std::string& line : fit.notIdentifiable) {
         text += commentLines("- " + line);

@@ -3,6 +3,7 @@
 #include "fitting/distribution_fit.h"
 #include "fitting/optimisation.h"
 #include "fitting/record_likelihood.h"
+#include "fitting/special_functions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,17 +62,23 @@ double chanceOf(const std::vector<double>& x, double diameter, double length) {
     return std::min(length * rate, 1.0);
 }
 
-ExponentialRate rateOf(const std::vector<double>& x, std::size_t at, const std::vector<std::vector<double>>& covariance) {
+// The rate at position `at` of the parameters, with profile likelihood intervals: the
+// smaller of two rates bends the likelihood where they cross, so that its curvature at the
+// best fit says little about how far the parameters may go.
+ExponentialRate rateOf(const Objective& objective, const Minimum& best, std::size_t at,
+                       const std::vector<std::vector<double>>& covariance, const std::vector<double>& steps,
+                       double confidence) {
+    const double z = confidenceZ(confidence);
     ExponentialRate r;
-    r.k1 = std::exp(x[at]);
-    r.k2 = x[at + 1];
-    if (!covariance.empty()) {
-        const double logSe = std::sqrt(covariance[at][at]);
-        const double slopeSe = std::sqrt(covariance[at + 1][at + 1]);
-        r.k1Interval = {std::exp(x[at] - kConfidenceZ * logSe), std::exp(x[at] + kConfidenceZ * logSe)};
-        r.k2Interval = {r.k2 - kConfidenceZ * slopeSe, r.k2 + kConfidenceZ * slopeSe};
-        r.intervals = std::isfinite(logSe) && std::isfinite(slopeSe);
-    }
+    r.k1 = std::exp(best.at[at]);
+    r.k2 = best.at[at + 1];
+    const double logSe = covariance.empty() ? 0.1 : std::sqrt(covariance[at][at]);
+    const double slopeSe = covariance.empty() ? 0.1 : std::sqrt(covariance[at + 1][at + 1]);
+    const ProfileInterval logK1 = profileInterval(objective, best, at, logSe, steps, z * z / 2.0);
+    const ProfileInterval k2 = profileInterval(objective, best, at + 1, slopeSe, steps, z * z / 2.0);
+    r.k1Interval = {std::exp(logK1.low), std::exp(logK1.high)};
+    r.k2Interval = {k2.low, k2.high};
+    r.intervals = true;
     return r;
 }
 
@@ -105,7 +112,18 @@ std::vector<double> singleStart(const std::vector<TrialGroup>& groups) {
 
 }  // namespace
 
-RateFit fitBinRates(const std::vector<RateTrial>& trials, bool allowTwo) {
+double confidenceZ(double confidence) {
+    // normalCdf(z) = (1 + confidence) / 2, by bisection.
+    double low = 0.0;
+    double high = 10.0;
+    for (int step = 0; step < 100; ++step) {
+        const double middle = (low + high) / 2.0;
+        (normalCdf(middle) < (1.0 + confidence) / 2.0 ? low : high) = middle;
+    }
+    return (low + high) / 2.0;
+}
+
+RateFit fitBinRates(const std::vector<RateTrial>& trials, bool allowTwo, double confidence) {
     RateFit fit;
     fit.trials = static_cast<int64_t>(trials.size());
     for (const RateTrial& t : trials) {
@@ -181,9 +199,10 @@ RateFit fitBinRates(const std::vector<RateTrial>& trials, bool allowTwo) {
         steps.push_back(1e-3 / spread);
     }
     const auto covariance = covarianceAt(objective, best.x, steps);
-    fit.first = rateOf(best.x, 0, covariance);
+    const Minimum minimum{best.x, best.negativeLogLikelihood};
+    fit.first = rateOf(objective, minimum, 0, covariance, steps, confidence);
     if (fit.two) {
-        fit.second = rateOf(best.x, 2, covariance);
+        fit.second = rateOf(objective, minimum, 2, covariance, steps, confidence);
     }
     return fit;
 }
@@ -296,7 +315,7 @@ ThresholdFit fitThreshold(const std::vector<ThresholdTrial>& trials) {
     return fit;
 }
 
-ChanceWithInterval bifurcationChance(const ThresholdFit& fit, double diameter) {
+ChanceWithInterval bifurcationChance(const ThresholdFit& fit, double diameter, double confidence) {
     ChanceWithInterval c;
     if (fit.record.componentCount == 0) {
         return c;
@@ -330,7 +349,7 @@ ChanceWithInterval bifurcationChance(const ThresholdFit& fit, double diameter) {
         }
     }
     const double centre = logit(c.chance);
-    const double half = kConfidenceZ * std::sqrt(std::max(variance, 0.0));
+    const double half = confidenceZ(confidence) * std::sqrt(std::max(variance, 0.0));
     c.interval = {1.0 / (1.0 + std::exp(-(centre - half))), 1.0 / (1.0 + std::exp(-(centre + half)))};
     return c;
 }

@@ -1,5 +1,6 @@
 // Rates that the cells show only through what happens where: fitted by maximum likelihood
-// to the events, with Wald confidence intervals from the curvature of the likelihood.
+// to the events, with confidence intervals (profile likelihood for the bins' rates, Wald
+// for the threshold).
 //  - Burke-Marks: the chance that a bin of length L and diameter d branches, or ends, is
 //    L k1 exp(k2 d) (at most 1); branching takes the smaller of two such rates.
 //  - Hillman and Tamori: a segment whose diameter is d at its end bifurcates when a
@@ -14,8 +15,10 @@
 
 namespace arborist {
 
-constexpr double kConfidence = 0.95;
-constexpr double kConfidenceZ = 1.959963984540054;  // two-sided 95 per cent
+constexpr double kConfidence = 0.95;  // of the intervals a fit states
+
+// The standard normal quantile of a two-sided interval of the given confidence (1.96 for 0.95).
+double confidenceZ(double confidence);
 
 struct RateTrial {
     double diameter = 0.0;
@@ -32,9 +35,9 @@ struct Interval {
 struct ExponentialRate {
     double k1 = 0.0;
     double k2 = 0.0;
-    Interval k1Interval;
+    Interval k1Interval;  // 95 per cent profile likelihood intervals; an end may be infinite
     Interval k2Interval;
-    bool intervals = false;  // the likelihood's curvature gave intervals
+    bool intervals = false;
 };
 
 struct RateFit {
@@ -47,8 +50,9 @@ struct RateFit {
     double bicTwo = 0.0;
 };
 
-// One rate; with allowTwo also the smaller of two, chosen by BIC.
-RateFit fitBinRates(const std::vector<RateTrial>& trials, bool allowTwo);
+// One rate; with allowTwo also the smaller of two, chosen by BIC. Intervals of the given
+// confidence.
+RateFit fitBinRates(const std::vector<RateTrial>& trials, bool allowTwo, double confidence = kConfidence);
 
 // The chance of the event in a bin under the fit.
 double binChance(const RateFit& fit, double diameter, double length);
@@ -89,6 +93,6 @@ struct ChanceWithInterval {
     double chance = 0.0;
     Interval interval;
 };
-ChanceWithInterval bifurcationChance(const ThresholdFit& fit, double diameter);
+ChanceWithInterval bifurcationChance(const ThresholdFit& fit, double diameter, double confidence = kConfidence);
 
 }  // namespace arborist

@@ -15,6 +15,9 @@ namespace {
 constexpr double kSmallestAmount = 0.005;
 // Standard errors an amount must stand clear of 0.
 constexpr double kClearOfZero = 4.0;
+// The file's coordinates (six decimals) and the turtle's single precision fix directions,
+// and so the amounts, no closer than this.
+constexpr double kSmallestError = 1e-5;
 constexpr int kNewtonSteps = 30;
 
 struct Term {
@@ -152,7 +155,7 @@ Solution solve(const std::vector<Term>& terms, const std::vector<CompartmentPair
                 variance += row[a] * spread[a][b] / count * row[b];
             }
         }
-        s.standardErrors[k] = std::sqrt(std::max(variance, 0.0) / count);
+        s.standardErrors[k] = std::max(std::sqrt(std::max(variance, 0.0) / count), kSmallestError);
     }
     s.found = true;
     return s;
@@ -330,7 +333,8 @@ TropismFit fitZigzagTropisms(const std::vector<std::vector<CompartmentPair>>& ru
         for (TropismEstimate& e : fit.estimates) {
             if (e.parameter == kept[k].parameter) {
                 e.amount = keptAmounts[k];
-                e.standardError = inverse.empty() ? 0.0 : std::sqrt(std::max(2.0 * perTurn * inverse[k][k], 0.0));
+                e.standardError = std::max(inverse.empty() ? 0.0 : std::sqrt(std::max(2.0 * perTurn * inverse[k][k], 0.0)),
+                                           kSmallestError);
                 e.kept = true;
             }
         }
