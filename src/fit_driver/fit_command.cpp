@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -207,12 +208,6 @@ ReadCells readCells(const std::vector<std::string>& files) {
                              "); the fit takes their numbers as micrometres: scale them by the microscope's "
                              "micrometres per pixel first");
     }
-    if (static_cast<int64_t>(read.cells.size()) < kFewestCells) {
-        say("warning: ", std::to_string(read.cells.size()) + (read.cells.size() == 1 ? " cell is" : " cells are") +
-                             " fewer than the " + std::to_string(kFewestCells) +
-                             " a fit needs to show the spread of what is drawn once per cell (SOMADIAM, N_STEMS); "
-                             "the parameters are fitted as far as the cells allow");
-    }
     return read;
 }
 
@@ -224,12 +219,33 @@ void printTable(const char* title, const Table& table) {
     std::fflush(stderr);
 }
 
+// A file can be written to path only when its folder exists: said before any work is done.
+void requireFolderOf(const std::string& path, const char* what) {
+    if (path.empty()) {
+        return;
+    }
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code error;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
+        throw std::runtime_error(std::string("cannot write the ") + what + " " + path + ": " +
+                                 std::strerror(error ? error.value() : ENOENT));
+    }
+}
+
 int fit(const FitOptions& options) {
+    requireFolderOf(options.output, "parameter file");
+    requireFolderOf(options.report, "report");
     const ReadCells read = readCells(options.files);
     std::vector<std::string> notes;
     const std::vector<int32_t> types = typesToFit(read.cells, options.types, notes);
     for (const std::string& note : notes) {
         say("note: ", note);
+    }
+    if (static_cast<int64_t>(read.cells.size()) < kFewestCells) {
+        say("warning: ", std::to_string(read.cells.size()) + (read.cells.size() == 1 ? " cell is" : " cells are") +
+                             " fewer than the " + std::to_string(kFewestCells) +
+                             " a fit needs to show the spread of what is drawn once per cell (SOMADIAM, N_STEMS); "
+                             "the parameters are fitted as far as the cells allow");
     }
     const ModelFit fitted = fitModel(read.cells, *options.model, types);
     for (const std::string& warning : fitted.warnings) {

@@ -302,7 +302,11 @@ void observeHillmanCell(const Morphology& m, const CompartmentGeometry& g, Growt
                     add(o.contractions, zigzagContraction(m, g, c, halfOf(perHalf, h), tropisms));
                 }
             }
-        } else if (!b.fromSoma) {
+        } else if (b.fromSoma) {
+            if (!bifurcates) {
+                o.stemPaths.push_back(pathLengthOf(b, g));
+            }
+        } else {
             // Branch by branch: a branch that ends is a segment and a last segment together.
             (bifurcates ? o.intermediatePaths : o.terminalPaths).push_back(pathLengthOf(b, g));
             if (count >= 2) {

@@ -70,6 +70,7 @@ struct TypeObservations {
     std::vector<double> intermediatePaths;  // segments that bifurcate (IBF_BRANCH_PATHLENGTH)
     std::vector<double> lastSegmentPaths;   // last segments of a branch (TERM_BRANCH_PATHLENGTH)
     std::vector<double> terminalPaths;      // whole branches that end, when the halves do not show
+    std::vector<double> stemPaths;          // trees that end unbranched, from the soma's surface
     std::vector<double> tapers;             // 1 - the second half's diameter over the first's
     std::vector<double> contractions;       // straight length over path length, per half or per branch
     struct Decision {

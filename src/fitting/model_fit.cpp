@@ -100,17 +100,19 @@ struct LineMaker {
         line.hasInterval = true;
     }
 
-    // A distribution when there are values; when there are none, the placeholder, which the
-    // model never draws for these cells.
+    // A distribution when there are values; when there are none, the constant given, which
+    // the model then either never draws for such cells or draws for what the cells do not
+    // show (as `standsFor` says).
     void distributionOr(Parameter parameter, int32_t type, const ObservedValues& observed, const char* each,
-                        const char* unit, double placeholder, const std::string& why) {
+                        const char* unit, double constant, const std::string& why,
+                        const std::string& standsFor = "which the model never draws for such cells") {
         if (!observed.values.empty()) {
             distribution(parameter, type, observed, each, unit);
             return;
         }
         fit.warnings.push_back(ofType(parameter, type) + ": no value (" + why + "); written as the constant " +
-                               number(placeholder) + ", which the model never draws for such cells");
-        fixed(parameter, type, constantRecord(placeholder), {ofType(parameter, type) + ": no value (" + why + ")"});
+                               number(constant) + ", " + standsFor);
+        fixed(parameter, type, constantRecord(constant), {ofType(parameter, type) + ": no value (" + why + "): " + standsFor});
     }
 
     void uniformRoll(Parameter parameter, int32_t type) {
@@ -314,8 +316,13 @@ void fitBurkeType(LineMaker& make, const TypeObservations& o) {
     ModelFit& fit = make.fit;
     const double binLength = medianOf(o.binLengths);
     make.distribution(P::StemDiameter, t, onLattice(o.stemDiameters, 0.01 * binLength), "tree", "diameter (µm)");
+    std::vector<double> firstBins;
+    for (const BinRecord& bin : o.bins) {
+        firstBins.push_back(bin.length);
+    }
     make.distributionOr(P::BinLength, t, onLattice(o.binLengths, 0.01), "bin", "length (µm)",
-                        binLength > 0.0 ? binLength : 10.0, "no tree has a second bin");
+                        firstBins.empty() ? 10.0 : medianOf(firstBins), "no tree has a second bin",
+                        "the trees' first bins' median length");
     // The mean taper, for the diameters the bins branch and end at.
     const double taper = meanOf(o.taperSteps);
     // Branching and ending, at the diameter the bin tapers to.
@@ -376,18 +383,20 @@ void fitBurkeType(LineMaker& make, const TypeObservations& o) {
 // within three standard deviations.
 void lastSegmentByMoments(LineMaker& make, const TypeObservations& o) {
     const int32_t t = o.type;
-    const double mean = meanOf(o.terminalPaths) - meanOf(o.intermediatePaths);
+    const std::vector<double>& ending = o.terminalPaths.empty() ? o.stemPaths : o.terminalPaths;
+    const double intermediate = o.intermediatePaths.empty() ? meanOf(ending) / 2.0 : meanOf(o.intermediatePaths);
+    const double mean = meanOf(ending) - intermediate;
     const double sdIntermediate = standardDeviationOf(o.intermediatePaths);
-    const double sdTerminal = standardDeviationOf(o.terminalPaths);
+    const double sdTerminal = standardDeviationOf(ending);
     const double variance = sdTerminal * sdTerminal - sdIntermediate * sdIntermediate;
     std::vector<std::string> comments{
-        ofType(P::TermBranchPathLength, t) + ": the " + std::to_string(o.terminalPaths.size()) +
-            " branches that end, mean " + number(meanOf(o.terminalPaths)) + ", sd " + number(sdTerminal) +
+        ofType(P::TermBranchPathLength, t) + ": the " + std::to_string(ending.size()) +
+            " branches that end, mean " + number(meanOf(ending)) + ", sd " + number(sdTerminal) +
             ", less a segment like the " + std::to_string(o.intermediatePaths.size()) + " that bifurcate",
         "(their halves do not show, so the last segment follows by moments)"};
-    if (o.terminalPaths.size() < static_cast<std::size_t>(kFewestValuesForSpread) || o.intermediatePaths.empty() ||
+    if (ending.size() < static_cast<std::size_t>(kFewestValuesForSpread) || o.intermediatePaths.empty() ||
         !(variance > 0.0) || !(mean > 0.0)) {
-        const double value = std::max(mean, 0.5 * meanOf(o.terminalPaths));
+        const double value = std::max({mean, 0.5 * meanOf(ending), 1.0});
         make.fit.warnings.push_back(ofType(P::TermBranchPathLength, t) + ": too few branches to tell the last " +
                                     "segment's spread; written as the constant " + number(value));
         make.fixed(P::TermBranchPathLength, t, constantRecord(value), comments);
@@ -455,16 +464,21 @@ void fitHillmanType(LineMaker& make, const TypeObservations& o, GrowthModel mode
     make.distribution(P::StemDiameter, t, values(o.stemDiameters), "tree", "diameter (µm)");
     // Straight halves are written with two decimals each.
     const double pathStep = perHalf == 1 ? 0.02 : 0.0;
+    // Where no segment bifurcates away from the soma, the trees' paths from the soma's
+    // surface stand for both segments of a branch that ends, half each.
+    const double wholeBranch = meanOf(o.terminalPaths.empty() ? o.stemPaths : o.terminalPaths);
     make.distributionOr(P::IbfBranchPathLength, t, onLattice(o.intermediatePaths, pathStep), "segment that bifurcates",
-                        "path length (µm)", 50.0, "no segment bifurcates away from the soma");
+                        "path length (µm)", std::max(wholeBranch / 2.0, 1.0), "no segment bifurcates away from the soma",
+                        "half the mean path of a branch that ends");
     if (perHalf > 0) {
         make.distributionOr(P::TermBranchPathLength, t, onLattice(o.lastSegmentPaths, pathStep), "last segment",
-                            "path length (µm)", 50.0, "no branch ends");
+                            "path length (µm)", std::max(wholeBranch / 2.0, 1.0), "no branch ends away from the soma",
+                            "half the mean path of a branch that ends");
     } else {
         lastSegmentByMoments(make, o);
     }
     make.distributionOr(P::Taper2, t, onLattice(o.tapers, 0.01), "segment", "taper", 0.0,
-                        "no segment shows two diameters");
+                        "no segment shows two diameters", "no taper");
     fitThresholdLine(make, o);
     make.distributionOr(P::DaughterRatio, t, values(o.daughterRatios), "bifurcation", "diameter ratio", 1.0,
                         "no cell bifurcates");

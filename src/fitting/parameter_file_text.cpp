@@ -77,6 +77,7 @@ std::string recordLines(Parameter parameter, int32_t type, const DistributionRec
 }
 
 std::string commentLines(const std::string& text) {
+    constexpr std::size_t kLongest = kLongestParameterFileLine;
     std::string lines;
     std::string line = "#";
     std::size_t at = 0;
@@ -85,13 +86,20 @@ std::string commentLines(const std::string& text) {
         if (end == std::string::npos) {
             end = text.size();
         }
-        const std::string word = text.substr(at, end - at);
-        if (line.size() + 1 + word.size() > static_cast<std::size_t>(kLongestParameterFileLine) && line.size() > 2) {
+        std::string word = text.substr(at, end - at);
+        at = end + 1;
+        if (line.size() + 1 + word.size() > kLongest && line.size() > 3) {
             lines += line + "\n";
             line = "#  ";
         }
+        // A word longer than a line (a long path) is broken where the line ends.
+        while (line.size() + 1 + word.size() > kLongest) {
+            const std::size_t room = kLongest - line.size() - 1;
+            lines += line + " " + word.substr(0, room) + "\n";
+            word = word.substr(room);
+            line = "#  ";
+        }
         line += " " + word;
-        at = end + 1;
     }
     return lines + line + "\n";
 }
@@ -106,9 +114,9 @@ std::string utcNow() {
 }
 
 std::string parameterFileText(const ModelFit& fit, const FitProvenance& provenance) {
-    std::string text = commentLines(std::string(modelName(fit.model)) + ": parameters fitted by " + provenance.program +
-                                    " to " + std::to_string(provenance.cells) +
-                                    (provenance.cells == 1 ? " cell" : " cells") + " on " + provenance.date + ".");
+    std::string text = "# " + std::string(modelName(fit.model)) + ": parameters fitted by " + provenance.program + "\n";
+    text += commentLines("to " + std::to_string(provenance.cells) + (provenance.cells == 1 ? " cell" : " cells") +
+                         " on " + provenance.date + ".");
     text += commentLines("SHA-256 of the cells' files, one after another as given (cat FILE... | sha256sum):");
     text += "#   " + provenance.cellsSha256 + "\n";
     text += commentLines("Distributions: chosen among K, U, G, Y and M (two Gaussians) by the Bayesian information "

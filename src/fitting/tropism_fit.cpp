@@ -121,6 +121,11 @@ Solution solve(const std::vector<Term>& terms, const std::vector<CompartmentPair
             break;
         }
     }
+    for (const double a : s.amounts) {
+        if (std::fabs(a) >= 0.9) {
+            return s;  // no root within reach: the turns do not go every way alike
+        }
+    }
     // Sandwich: the spread of the pairs' leans, carried through the inverse Jacobian.
     const TropismUndo undo = undoOf(terms, s.amounts);
     std::vector<std::vector<double>> spread(n, std::vector<double>(n, 0.0));

@@ -113,6 +113,10 @@ ProcessResult runMeasure(const std::vector<std::string>& arguments, const std::s
     return runProgram(ARBORIST_MEASURE_BINARY, arguments, directory);
 }
 
+ProcessResult runFit(const std::vector<std::string>& arguments, const std::string& directory) {
+    return runProgram(ARBORIST_FIT_BINARY, arguments, directory);
+}
+
 ProcessResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
                          const std::string& directory) {
     // Output goes to files first, so that a large output cannot fill a pipe and block the child.
