@@ -187,12 +187,8 @@ void add(std::vector<double>& values, double value) {
     }
 }
 
-// The model's diameters where the file lets them be read back, else the written ones. A
-// tip's range is only that of its d/L, and which part of it the tip took is not by chance
-// (thin bins end more often); the tip of a bin that continued is its parent's diameter
-// tapered by the mean taper, within that range.
-std::vector<DiameterRange> burkeDiameters(const Morphology& m, double binLength, double taper,
-                                          const CompartmentGeometry& g, int32_t type, int64_t& readBack) {
+// The model's diameters where the file lets them be read back, else the written ones.
+std::vector<DiameterRange> burkeDiameters(const Morphology& m, double binLength, int32_t type, int64_t& readBack) {
     std::vector<DiameterRange> d = burkeModelDiameters(m, binLength);
     for (int32_t i = 0; i < m.size(); ++i) {
         if (!std::isfinite(d[i].low)) {
@@ -201,6 +197,13 @@ std::vector<DiameterRange> burkeDiameters(const Morphology& m, double binLength,
             ++readBack;
         }
     }
+    return d;
+}
+
+// A tip's range is only that of its d/L, and which part of it the tip took is not by chance
+// (thin bins end more often): the tip of a bin that went on is taken as its parent's
+// diameter tapered by the mean taper, within that range.
+void taperTips(const Morphology& m, const CompartmentGeometry& g, double taper, std::vector<DiameterRange>& d) {
     for (int32_t i = 0; i < m.size(); ++i) {
         const int32_t p = m.parent[i];
         if (m.isSoma(i) || m.childCount(i) != 0 || p < 0 || m.isSoma(p) || m.childCount(p) != 1) {
@@ -212,7 +215,6 @@ std::vector<DiameterRange> burkeDiameters(const Morphology& m, double binLength,
         d[i] = low <= high ? DiameterRange{low, high}
                            : DiameterRange{std::clamp(tapered, d[i].low, d[i].high), std::clamp(tapered, d[i].low, d[i].high)};
     }
-    return d;
 }
 
 // The mean change of diameter per micrometre from bin to bin, leaving out steps into tips.
@@ -424,19 +426,23 @@ TypeObservations observeType(const std::vector<Morphology>& cells, GrowthModel m
         }
     }
     const double binLength = lengths.empty() ? 0.0 : std::round(medianOf(lengths) * 100.0) / 100.0;
+    // Burke-Marks: each cell's diameters, read back once; the tips' refined with the mean taper.
+    std::vector<std::vector<DiameterRange>> diameters;
     if (model == GrowthModel::BurkeMarks) {
-        int64_t readBack = 0;
         for (const Morphology& m : cells) {
             const CompartmentGeometry g = compartmentGeometry(m);
-            addTaperSteps(m, g, type, burkeDiameters(m, binLength, 0.0, g, type, readBack), o);
+            diameters.push_back(burkeDiameters(m, binLength, type, o.binsReadBack));
+            addTaperSteps(m, g, type, diameters.back(), o);
         }
     }
     const double taper = o.taperSteps.empty() ? 0.0 : meanOf(o.taperSteps);
-    for (const Morphology& m : cells) {
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+        const Morphology& m = cells[c];
         const CompartmentGeometry g = compartmentGeometry(m);
         observeTrees(m, g, type, tropisms, perHalf, o);
         if (model == GrowthModel::BurkeMarks) {
-            observeBurkeCell(m, g, type, tropisms, burkeDiameters(m, binLength, taper, g, type, o.binsReadBack), o);
+            taperTips(m, g, taper, diameters[c]);
+            observeBurkeCell(m, g, type, tropisms, diameters[c], o);
         } else {
             observeHillmanCell(m, g, model, type, tropisms, perHalf, o);
         }

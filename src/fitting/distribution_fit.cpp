@@ -15,7 +15,7 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 // A fitted kind must keep at least this share of its draws within its bounds, so that the
 // sampler's redraws stay few.
 constexpr double kLeastMassWithinBounds = 0.01;
-constexpr int kMostIntervals = 1024;
+constexpr int kMostIntervals = 512;
 constexpr double kConstantSpread = 0.002;
 // A gamma of a larger shape is a Gaussian for every purpose here (and slow to compute).
 constexpr double kLargestGammaShape = 1e4;

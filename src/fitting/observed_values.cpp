@@ -64,9 +64,10 @@ IntervalData intervalsOf(const ObservedValues& observed, int mostIntervals) {
         data.most = std::max(data.most, high);
     }
     // Intervals narrower than a twentieth of the values' spread count as their middle; the
-    // others are widened to a grid of 4096 steps over the range, so that equal ones merge.
+    // others are widened to a grid of as many steps over the range as there may be bins, so
+    // that equal ones merge.
     const double range = data.most - data.least;
-    const double grid = range / 4096.0;
+    const double grid = range / mostIntervals;
     const double precise = preciseWidth(observed);
     for (auto& [low, high] : intervals) {
         if (high - low < precise || !(grid > 0.0)) {

@@ -23,7 +23,11 @@ constexpr double kSurest = 1.0 - 1e-12;  // a chance of 1 would make one contrar
 // the fit on its own.
 constexpr double kLeastBinChance = 1e-3;
 
-// Trials of equal diameter and length (to a thousandth) counted together.
+// Trials of equal diameter (to 0.002 um, finer than the chances change by a per cent) and
+// length (to 0.01 um) counted together.
+constexpr double kDiameterGrain = 0.002;
+constexpr double kLengthGrain = 0.01;
+
 struct TrialGroup {
     double diameter = 0.0;
     double length = 0.0;
@@ -34,10 +38,10 @@ struct TrialGroup {
 std::vector<TrialGroup> groupsOf(const std::vector<RateTrial>& trials) {
     std::map<std::pair<int64_t, int64_t>, TrialGroup> groups;
     for (const RateTrial& t : trials) {
-        const auto key = std::make_pair(std::llround(t.diameter * 1000.0), std::llround(t.length * 1000.0));
+        const auto key = std::make_pair(std::llround(t.diameter / kDiameterGrain), std::llround(t.length / kLengthGrain));
         TrialGroup& g = groups[key];
-        g.diameter = static_cast<double>(key.first) / 1000.0;
-        g.length = static_cast<double>(key.second) / 1000.0;
+        g.diameter = static_cast<double>(key.first) * kDiameterGrain;
+        g.length = static_cast<double>(key.second) * kLengthGrain;
         g.trials += 1.0;
         g.events += t.event ? 1.0 : 0.0;
     }

@@ -2,7 +2,8 @@
 # cmake --install into a temporary prefix: the installed program runs from a folder of its
 # own, its manual page renders with man -l without a warning, and the examples with the
 # POV-Ray scenes and arborist.inc are in share/arborist, from where they grow; the installed
-# arborist-measure measures a neuron grown there.
+# arborist-measure measures a neuron grown there, and the installed arborist-fit fits a
+# parameter file to a few grown there, from which the installed arborist grows again.
 #   test_install.sh BUILD-FOLDER
 set -eu
 build=$1
@@ -39,4 +40,11 @@ grep -q "^object" plant.pov || fail "the installed program wrote no POV objects"
 "$prefix/bin/arborist" -q -M -T -o cell.swc "$share/motoneuron.prm" >run.log || fail "the installed program failed: $(cat run.log)"
 "$prefix/bin/arborist-measure" cell.swc >measures.csv 2>run.log || fail "the installed arborist-measure failed: $(cat run.log)"
 grep -q "^cell.swc,all," measures.csv || fail "the installed arborist-measure measured nothing: $(cat measures.csv)"
-echo "install: bin/arborist, bin/arborist-measure, the manual page and share/arborist under $prefix"
+for seed in 1 2 3 4 5 6 7 8 9 10 11 12; do
+  "$prefix/bin/arborist" -q -H -T -s "$seed" -o "granule_$seed.swc" "$share/granule_cell.prm" >run.log ||
+    fail "the installed program failed: $(cat run.log)"
+done
+"$prefix/bin/arborist-fit" -H -o fitted.prm granule_*.swc 2>run.log || fail "the installed arborist-fit failed: $(cat run.log)"
+grep -q "^3 IBF_BRANCH_PATHLENGTH " fitted.prm || fail "the installed arborist-fit wrote no IBF_BRANCH_PATHLENGTH: $(cat fitted.prm)"
+"$prefix/bin/arborist" -q -H -T -o refitted.swc fitted.prm >run.log || fail "arborist cannot grow the fitted file: $(cat run.log)"
+echo "install: bin/arborist, bin/arborist-measure, bin/arborist-fit, the manual page and share/arborist under $prefix"

@@ -18,16 +18,17 @@ DRAWN = 0.05
 
 
 class TableText(html.parser.HTMLParser):
-    """The rows of the table with id "validation", each as the texts of its cells."""
+    """The rows of the table with the given id ("validation"), each as the texts of its cells."""
 
-    def __init__(self):
+    def __init__(self, table_id="validation"):
         super().__init__()
+        self.table_id = table_id
         self.rows = []
         self.inside = False
         self.cell = None
 
     def handle_starttag(self, tag, attributes):
-        if tag == "table" and ("id", "validation") in attributes:
+        if tag == "table" and ("id", self.table_id) in attributes:
             self.inside = True
         elif self.inside and tag == "tr":
             self.rows.append([])
