@@ -131,6 +131,9 @@ ModelSelectors readRunOptions() {
     }
     s.outputPathGiven = queryOption('o', s.outputPath);
     requireOutputFolder();
+    requireOneOutputFormat(s);
+    readPictureSize('W', s.pictureWidth, s.pictureHeight,
+                    resolveOutputFormat(s) == OutputFormat::PngPreview);
     progressMeter.quiet = queryOption('q');
     return models;
 }
