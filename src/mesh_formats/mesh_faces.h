@@ -41,9 +41,10 @@ void readMeshFaces(int nVertices, int nFaces, bool withNormals, MeshFaces& mesh)
 Vec3 faceNormal(const FaceCorners& corners);
 
 // The structure has z up; a format with y up gets (x, z, -y): a quarter turn about x,
-// which keeps the handedness and so every face's winding and normal.
+// which keeps the handedness and so every face's winding and normal. (0 - y rather than
+// -y, so that 0 stays 0 rather than becoming -0.)
 inline Vec3 turnedToYUp(const Vec3& p) {
-    return {p.x, p.z, -p.y};
+    return {p.x, p.z, 0.0f - p.y};
 }
 
 }  // namespace arborist

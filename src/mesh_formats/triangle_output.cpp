@@ -87,14 +87,6 @@ void closeTriangleOutput() {
         case OutputFormat::GltfText:
             writeGltfFile(out.gltf, out.scratch, out.writer);
             break;
-        case OutputFormat::WavefrontObj: {
-            FileWriter library;
-            startFileWriter(library, out.materialLibrary.descriptor, out.materialLibrary.path);
-            writeMaterialLibrary(out.obj, library);
-            flushFileWriter(library);
-            publishPendingFile(out.materialLibrary);
-            break;
-        }
         case OutputFormat::Ply:
             writePlyFile(out.ply, out.scratch, out.writer);
             break;
@@ -108,6 +100,15 @@ void closeTriangleOutput() {
             break;
     }
     flushFileWriter(out.writer);
+    if (out.format == OutputFormat::WavefrontObj) {
+        // Both files whole before either gets its name; the OBJ file last, so that it is
+        // never there without its materials.
+        FileWriter library;
+        startFileWriter(library, out.materialLibrary.descriptor, out.materialLibrary.path);
+        writeMaterialLibrary(out.obj, library);
+        flushFileWriter(library);
+        publishPendingFile(out.materialLibrary);
+    }
     publishPendingFile(out.file);
     resetTriangleOutput();
 }
