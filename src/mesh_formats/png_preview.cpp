@@ -177,8 +177,9 @@ void drawMesh(const MeshRecordHead& head, const PreviewCamera& camera, Band& ban
     }
 }
 
-// Draws every mesh into the band; the meshes pass through the polygon tables again.
-void drawBand(const PreviewOutput& output, const ScratchFile& scratch, const PreviewCamera& camera, Band& band) {
+// Hands every kept mesh to the visitor, back in the polygon tables.
+template <typename Visitor>
+void visitMeshes(const PreviewOutput& output, const ScratchFile& scratch, Visitor&& visit) {
     readSpillStream(scratch, output.meshes, [&](const unsigned char* bytes, std::size_t length) {
         std::size_t at = 0;
         while (at < length) {
@@ -189,9 +190,31 @@ void drawBand(const PreviewOutput& output, const ScratchFile& scratch, const Pre
             at += static_cast<std::size_t>(head.vertexCount) * sizeof(Vec3);
             std::memcpy(&faceTable[1], bytes + at, static_cast<std::size_t>(head.faceCount) * sizeof(Face));
             at += static_cast<std::size_t>(head.faceCount) * sizeof(Face);
-            drawMesh(head, camera, band);
+            visit(head);
         }
     });
+}
+
+// The extent of the structure (not the ground plane) as the eye sees it.
+ViewExtent extentInView(const PreviewOutput& output, const ScratchFile& scratch, const PreviewCamera& camera) {
+    ViewExtent extent;
+    visitMeshes(output, scratch, [&](const MeshRecordHead& head) {
+        if (head.groundPlane != 0) {
+            return;
+        }
+        static MeshFaces mesh;
+        readMeshFaces(head.vertexCount, head.faceCount, false, mesh);
+        for (int slot = 1; slot <= head.vertexCount; ++slot) {
+            if (mesh.number[slot] < 0) {
+                continue;
+            }
+            const Point3 seen = inCameraAxes(camera, vertexTable[slot]);
+            if (seen.z >= camera.nearest) {
+                widenExtent(extent, seen.x / seen.z, seen.y / seen.z);
+            }
+        }
+    });
+    return extent;
 }
 
 // One row of the picture: each pixel the mean of its samples, background where none is drawn.
@@ -266,14 +289,17 @@ void writePreviewFile(const PreviewOutput& output, const ScratchFile& scratch, F
     band.depth.resize(static_cast<std::size_t>(bandRows) * static_cast<std::size_t>(band.width));
     band.shade.resize(band.depth.size());
     band.rows = 0;
-    const PreviewCamera camera = frameBox(output.low, output.high, band.width, sampleRows);
+    PreviewCamera camera = frameBox(output.low, output.high, band.width, sampleRows);
+    if (output.framed) {
+        fitExtent(camera, extentInView(output, scratch, camera), band.width, sampleRows);
+    }
     writePngPicture(writer, output.width, output.height, [&](int y, unsigned char* row) {
         if (y * kPreviewSamples >= band.firstRow + band.rows) {
             band.firstRow = y * kPreviewSamples;
             band.rows = std::min(bandRows, sampleRows - band.firstRow);
             std::fill(band.depth.begin(), band.depth.end(), 0.0f);
             if (output.framed) {
-                drawBand(output, scratch, camera, band);
+                visitMeshes(output, scratch, [&](const MeshRecordHead& head) { drawMesh(head, camera, band); });
             }
         }
         averageRow(band, y, output.width, row);

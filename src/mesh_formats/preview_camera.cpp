@@ -57,4 +57,17 @@ PreviewCamera frameBox(const Point3& low, const Point3& high, int widthSamples, 
     return camera;
 }
 
+void fitExtent(PreviewCamera& camera, const ViewExtent& extent, int widthSamples, int heightSamples) {
+    const double across = extent.right - extent.left;
+    const double upward = extent.top - extent.bottom;
+    if (extent.empty || !(across > 0.0 || upward > 0.0)) {
+        return;
+    }
+    const double byWidth = across > 0.0 ? kFill * widthSamples / across : INFINITY;
+    const double byHeight = upward > 0.0 ? kFill * heightSamples / upward : INFINITY;
+    camera.focal = std::min(byWidth, byHeight);
+    camera.centreX = widthSamples / 2.0 - camera.focal * (extent.left + extent.right) / 2.0;
+    camera.centreY = heightSamples / 2.0 + camera.focal * (extent.bottom + extent.top) / 2.0;
+}
+
 }  // namespace arborist
