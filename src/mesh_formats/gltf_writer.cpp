@@ -53,39 +53,6 @@ void countFace(ScratchFile& scratch, GltfMaterial& material, int corners) {
     material.indexCount += 3u * (kind - 2u);
 }
 
-// The face's vertices: its corners, each with the face's normal; into the file when the
-// colour's vertices go there, else into the colour's spilled stream.
-void addFace(GltfOutput& output, ScratchFile& scratch, FileWriter* direct, GltfMaterial& material,
-             const FaceCorners& corners, const Vec3& normal, const Vec3* positions) {
-    const auto vertexBytes = static_cast<std::size_t>(corners.count) * kVertexBytes;
-    const uint64_t indexBytes = static_cast<uint64_t>(triangleCount(corners)) * 3 * sizeof(uint32_t);
-    if (output.bufferBytes + vertexBytes + indexBytes > kLargestGltfBuffer ||
-        material.vertexCount + static_cast<uint64_t>(corners.count) - 1 > kLargestIndexedVertex) {
-        failTooLarge();
-    }
-    float vertices[4 * kVertexFloats];
-    for (int c = 0; c < corners.count; ++c) {
-        const Vec3& p = positions[corners.slot[c]];
-        float* v = vertices + c * kVertexFloats;
-        v[0] = p.x;
-        v[1] = p.y;
-        v[2] = p.z;
-        v[3] = normal.x;
-        v[4] = normal.y;
-        v[5] = normal.z;
-    }
-    if (direct != nullptr) {
-        unsigned char* room = roomFor(*direct, vertexBytes);
-        std::memcpy(room, vertices, vertexBytes);
-        commitRoom(*direct, room + vertexBytes);
-    } else {
-        spillBytes(scratch, material.vertices, vertices, vertexBytes);
-    }
-    countFace(scratch, material, corners.count);
-    material.vertexCount += static_cast<uint64_t>(corners.count);
-    output.bufferBytes += vertexBytes + indexBytes;
-}
-
 bool usesShortIndices(const GltfMaterial& material) {
     return material.vertexCount <= kLargestShortIndexedVertex;
 }
@@ -349,6 +316,16 @@ void addGltfPolygons(GltfOutput& output, ScratchFile& scratch, FileWriter& write
     }
     const int palette = paletteIndexOf(colour);
     GltfMaterial& material = output.materials[palette];
+    uint64_t vertexCount = 0;
+    uint64_t indexCount = 0;
+    for (int i = 0; i < mesh.faceCount; ++i) {
+        vertexCount += static_cast<uint64_t>(mesh.faces[i].count);
+        indexCount += 3u * static_cast<uint64_t>(triangleCount(mesh.faces[i]));
+    }
+    const uint64_t bytes = vertexCount * kVertexBytes + indexCount * sizeof(uint32_t);
+    if (output.bufferBytes + bytes > kLargestGltfBuffer || material.vertexCount + vertexCount - 1 > kLargestIndexedVertex) {
+        failTooLarge();
+    }
     if (material.vertexCount == 0) {
         output.order[output.materialCount++] = palette;
     }
@@ -357,17 +334,36 @@ void addGltfPolygons(GltfOutput& output, ScratchFile& scratch, FileWriter& write
         material.vertexCount * kVertexBytes >= output.directFromBytes) {
         moveLeadIntoFile(output, scratch, writer);
     }
-    FileWriter* direct = lead && output.leadInFile ? &writer : nullptr;
-    Vec3 positions[kVertexSlots];
     for (int slot = 1; slot <= mesh.vertexCount; ++slot) {
         if (mesh.number[slot] >= 0) {
-            positions[slot] = turnedToYUp(vertexTable[slot]);
-            widenBounds(material, positions[slot]);
+            widenBounds(material, turnedToYUp(vertexTable[slot]));
         }
     }
+    // Each face's corners, each with the face's normal.
+    float vertices[(kFaceSlots - 1) * 4 * kVertexFloats];
+    float* v = vertices;
     for (int i = 0; i < mesh.faceCount; ++i) {
-        addFace(output, scratch, direct, material, mesh.faces[i], turnedToYUp(mesh.normals[i]), positions);
+        const FaceCorners& corners = mesh.faces[i];
+        const Vec3 normal = turnedToYUp(mesh.normals[i]);
+        for (int c = 0; c < corners.count; ++c, v += kVertexFloats) {
+            const Vec3 p = turnedToYUp(vertexTable[corners.slot[c]]);
+            v[0] = p.x;
+            v[1] = p.y;
+            v[2] = p.z;
+            v[3] = normal.x;
+            v[4] = normal.y;
+            v[5] = normal.z;
+        }
+        countFace(scratch, material, corners.count);
     }
+    const auto vertexBytes = static_cast<std::size_t>(vertexCount * kVertexBytes);
+    if (lead && output.leadInFile) {
+        putBytes(writer, vertices, vertexBytes);
+    } else {
+        spillBytes(scratch, material.vertices, vertices, vertexBytes);
+    }
+    material.vertexCount += vertexCount;
+    output.bufferBytes += bytes;
 }
 
 void writeGltfFile(const GltfOutput& output, const ScratchFile& scratch, FileWriter& writer) {

@@ -154,7 +154,7 @@ Shade shadeOf(const PreviewCamera& camera, const FaceCorners& corners, const Vec
 }
 
 void drawMesh(const MeshRecordHead& head, const PreviewCamera& camera, Band& band) {
-    Point3 seen[kVertexSlots];
+    static Point3 seen[kVertexSlots];
     for (int slot = 1; slot <= head.vertexCount; ++slot) {
         seen[slot] = inCameraAxes(camera, vertexTable[slot]);
     }
