@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 arborist=$(realpath "${1:-build/src/arborist}")
 corpus=fuzz/corpus
 rm -rf "$corpus"
-mkdir -p "$corpus"/{command_line,ls_file,parameter_file,base_element,lstring}
+mkdir -p "$corpus"/{command_line,ls_file,parameter_file,base_element,lstring,swc_file}
 
 # Command lines: one word per line; the scratch directory holds a.ls, m.prm, h.prm and e.vol.
 n=0
@@ -109,3 +109,18 @@ for format in 11:glb 12:gltf 13:obj 14:ply 15:stl 16:png; do
 done
 printf '\x0b\xa2F(1e30)F(-1e30)F(nan)F(inf)+(1e38){.f(1e-30).f.}c(-7)F' > "$corpus/lstring/extremes_glb"
 printf '\x10\x42F(1e30)[+F(1e-30)]{.f.f.}F' > "$corpus/lstring/extremes_png"
+
+# SWC files: the first byte chooses the model to validate against and the Sholl step (see
+# fuzz_swc_file.cpp). The reader's fixtures, and a cell of each example parameter file.
+for file in tests/fixtures/swc/*.swc; do
+  { printf '\x14'; cat "$file"; } > "$corpus/swc_file/$(basename "$file" .swc)"
+done
+for file in examples/*.prm; do
+  name=$(basename "$file" .prm)
+  model=-M
+  grep -q IBF_BRANCH_PATHLENGTH "$file" && model=-Y
+  grep -q IBF_BRANCH_PATHLENGTH "$file" && grep -q BIFAMPLITUDE "$file" && model=-H
+  path=$(realpath "$file")
+  (cd "$scratch" && "$arborist" "$model" -T "$path" > /dev/null 2>&1 || true)
+  { printf '\x15'; head -n 80 "$scratch/output.swc"; } > "$corpus/swc_file/${name}_cell"
+done

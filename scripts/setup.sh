@@ -18,6 +18,8 @@ if [ "$purpose" != demo ]; then
   # Node.js for the Khronos glTF validator from npm (a Node.js that brings its own npm counts).
   packages+=(libtinygltf-dev f3d pngcheck nodejs)
   command -v npm >/dev/null || packages+=(npm)
+  # The browser that opens arborist-measure's HTML report in tests/readers.
+  packages+=(chromium)
   # The fuzz targets: clang with libFuzzer and the sanitizer runtimes.
   packages+=(clang-14 libclang-rt-14-dev)
 fi

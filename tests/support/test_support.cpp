@@ -109,6 +109,15 @@ std::string example(const std::string& name) {
 
 ProcessResult runArborist(const std::vector<std::string>& arguments, const std::string& directory,
                           long fileSizeLimit) {
+    return runProgram(ARBORIST_BINARY, arguments, directory, fileSizeLimit);
+}
+
+ProcessResult runMeasure(const std::vector<std::string>& arguments, const std::string& directory) {
+    return runProgram(ARBORIST_MEASURE_BINARY, arguments, directory);
+}
+
+ProcessResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::string& directory, long fileSizeLimit) {
     // Output goes to files first, so that a large output cannot fill a pipe and block the child.
     const std::string outPath = directory + "/.stdout";
     const std::string errPath = directory + "/.stderr";
@@ -125,7 +134,7 @@ ProcessResult runArborist(const std::vector<std::string>& arguments, const std::
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
         std::vector<char*> argv;
-        std::string binary = ARBORIST_BINARY;
+        std::string binary = program;
         argv.push_back(binary.data());
         std::vector<std::string> copies(arguments);
         for (std::string& word : copies) {
