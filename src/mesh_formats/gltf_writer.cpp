@@ -41,6 +41,7 @@ void widenBounds(GltfMaterial& material, const Vec3& p) {
     material.high[2] = std::max(material.high[2], p.z);
 }
 
+// Counts a face in its colour's runs of faces of one kind, from which the indices follow.
 void countFace(ScratchFile& scratch, GltfMaterial& material, int corners) {
     const auto kind = static_cast<uint32_t>(corners);
     if (material.run.corners != kind || material.run.faces == 0xFFFFFFFFu) {

@@ -52,7 +52,9 @@ void copySpillStream(const ScratchFile& scratch, const SpillStream& stream, File
         }
         copyFileRange(writer, scratch.descriptor, start, end - start);
     }
-    putBytes(writer, stream.pending.data(), stream.used);
+    if (stream.used > 0) {
+        putBytes(writer, stream.pending.data(), stream.used);
+    }
 }
 
 void readSpillStream(const ScratchFile& scratch, const SpillStream& stream, const SpillReader& reader) {

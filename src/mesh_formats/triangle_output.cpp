@@ -12,10 +12,6 @@ namespace {
 
 MeshFaces meshFaces;  // the faces of the latest mesh, as every triangle format takes them
 
-}  // namespace
-
-namespace {
-
 bool keepsScratch(OutputFormat format) {
     return format == OutputFormat::GltfBinary || format == OutputFormat::GltfText || format == OutputFormat::Ply ||
            format == OutputFormat::PngPreview;
@@ -54,7 +50,7 @@ void addTrianglePolygons(int16_t nVertices, int16_t nFaces, int16_t colour) {
         return;
     }
     MeshFaces& mesh = meshFaces;
-    readMeshFaces(nVertices, nFaces, out.format != OutputFormat::Ply, mesh);
+    readMeshFaces(nVertices, nFaces, out.format != OutputFormat::Ply, mesh);  // PLY has no normals
     switch (out.format) {
         case OutputFormat::GltfBinary:
         case OutputFormat::GltfText:
