@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 arborist=$(realpath "${1:-build/src/arborist}")
 corpus=fuzz/corpus
 rm -rf "$corpus"
-mkdir -p "$corpus"/{command_line,ls_file,parameter_file,base_element,lstring,swc_file}
+mkdir -p "$corpus"/{command_line,ls_file,parameter_file,base_element,lstring,swc_file,fit_cells}
 
 # Command lines: one word per line; the scratch directory holds a.ls, m.prm, h.prm and e.vol.
 n=0
@@ -123,4 +123,15 @@ for file in examples/*.prm; do
   path=$(realpath "$file")
   (cd "$scratch" && "$arborist" "$model" -T "$path" > /dev/null 2>&1 || true)
   { printf '\x15'; head -n 80 "$scratch/output.swc"; } > "$corpus/swc_file/${name}_cell"
+done
+
+# Cells to fit: the first byte chooses the model (modulo 3) and whether the cell counts three
+# times (see fuzz_fit_cells.cpp). The fit's fixtures, and the cells of the example files above.
+model=0
+for file in tests/fixtures/fit/*.swc tests/fixtures/swc/y_shaped.swc tests/fixtures/swc/three_point_soma.swc; do
+  { printf "\\x$(printf '%02x' $((model % 3 + 8 * (model % 2))))"; cat "$file"; } > "$corpus/fit_cells/$(basename "$file" .swc)"
+  model=$((model + 1))
+done
+for file in "$corpus"/swc_file/*_cell; do
+  { printf '\x09'; tail -c +2 "$file"; } > "$corpus/fit_cells/$(basename "$file")"
 done

@@ -55,3 +55,17 @@ chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run --d
   --window-size=1280,1480 --screenshot="$root/docs/validation_report.png" "file://$work/report/report.html" \
   >/dev/null 2>&1
 echo "docs/validation_report.png"
+
+# The report of a fit: 200 granule cells (seeds 1001 to 1200) fitted with the Hillman model
+# and checked against 200 cells grown from the fitted file, the top of the page.
+mkdir -p "$work/fit"
+(cd "$work/fit" &&
+  for seed in $(seq 1001 1200); do
+    "$root/build/src/arborist" -q -H -T -s "$seed" -o "cell_$seed.swc" "$root/examples/granule_cell.prm" >/dev/null
+  done)
+build/src/arborist-fit -H --check 200 --report "$work/fit/report.html" "$work/fit"/cell_*.swc >"$work/fit/fitted.prm" 2>/dev/null
+chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run --disable-background-networking \
+  --disable-component-update --disable-sync --hide-scrollbars --user-data-dir="$work/chromium" \
+  --window-size=1280,1600 --screenshot="$root/docs/fit_report.png" "file://$work/fit/report.html" \
+  >/dev/null 2>&1
+echo "docs/fit_report.png"

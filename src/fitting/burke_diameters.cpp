@@ -79,8 +79,9 @@ std::vector<Reading> readingsAt(const Morphology& m, int32_t p, const BinFactors
         std::sort(pairs[k].begin(), pairs[k].end());
     }
     std::vector<Reading> readings;
-    for (const auto& [r, q] : pairs.empty() ? std::vector<std::pair<int, int>>{} : pairs[0]) {
-        Reading reading{r, {q}};
+    for (const std::pair<int, int>& first : pairs.empty() ? std::vector<std::pair<int, int>>{} : pairs[0]) {
+        const int r = first.first;
+        Reading reading{r, {first.second}};
         for (int32_t k = 1; k < count && static_cast<int32_t>(reading.qs.size()) == k; ++k) {
             const auto match = std::find_if(pairs[k].begin(), pairs[k].end(), [&](const auto& pq) { return pq.first == r; });
             if (match != pairs[k].end()) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 namespace arborist {
 
@@ -156,7 +157,55 @@ std::string shollPlot(const PopulationMorphometry& population, double step, cons
     return figure(profileSvg(plot), "Sholl profiles of the " + std::to_string(population.sholl.size()) + " " + who);
 }
 
-std::string checkSection(const FitCheck& check) {
+std::string axisLabel(const std::string& feature) {
+    if (feature == "total_length") {
+        return "total length (µm)";
+    }
+    if (feature == "tips") {
+        return "tips per cell";
+    }
+    if (feature == "max_branch_order") {
+        return "maximum branch order";
+    }
+    if (feature == "sholl_peak") {
+        return "most Sholl intersections";
+    }
+    return "mean distance of the Sholl intersections (µm)";
+}
+
+// The grown cells beside the real ones.
+std::string grownSection(const FitCheck& check) {
+    std::string html = "<h2>Grown and real cells side by side</h2>\n<p>" + std::to_string(check.grown.cells.size()) +
+                       " cells grown from the fitted file against the " + std::to_string(check.real.cells.size()) +
+                       " cells it was fitted to, on what the model does not set directly (two-sample "
+                       "Kolmogorov-Smirnov tests, Holm-corrected significance 0.01).</p>\n";
+    html += tableHtml(morphometryTable(check.morphometry), "grown-against-cells");
+    html += "<div class=\"plots\">\n";
+    for (const MorphometryRow& row : check.morphometry) {
+        HistogramPlot plot;
+        plot.bars = row.cells;
+        plot.line = row.grown;
+        plot.xLabel = axisLabel(row.feature);
+        plot.wholeNumbers = row.feature == "tips" || row.feature == "max_branch_order" || row.feature == "sholl_peak";
+        plot.barLabel = "the cells";
+        plot.lineLabel = "grown";
+        html += figure(histogramSvg(plot), row.feature + ": " + (row.pass ? "PASS" : "FAIL"));
+    }
+    html += shollPlot(check.real, check.shollStep, "cells") + shollPlot(check.grown, check.shollStep, "grown cells") +
+            "</div>\n";
+    html += "<h3>The first cells and the first grown cells, seen from the side (x-z)</h3>\n<div class=\"plots\">\n";
+    for (const PopulationMorphometry* population : {&check.real, &check.grown}) {
+        for (std::size_t i = 0; i < population->drawn.size() && i < 2; ++i) {
+            const Morphology& cell = population->drawn[i];
+            const std::string name = std::filesystem::path(cell.name).filename().string();
+            html += figure(projectionSvg(cell, 0, 2), (population == &check.real ? "" : "grown: ") + name);
+        }
+    }
+    return html + "</div>\n";
+}
+
+// The cells against the fitted file's distributions.
+std::string againstFileSection(const FitCheck& check) {
     std::string html = "<h2>The cells against the fitted file</h2>\n<p>The values the cells show of each parameter "
                        "that the file's distributions set directly, against values drawn from the fitted file by "
                        "the program's own sampler (two-sample Kolmogorov-Smirnov tests, Holm-corrected "
@@ -165,33 +214,7 @@ std::string checkSection(const FitCheck& check) {
     if (!check.againstFile.notes.empty()) {
         html += "<p>Not compared:</p>\n" + listHtml(check.againstFile.notes);
     }
-    html += validationPlots(check.againstFile);
-    html += "<h2>Grown and real cells side by side</h2>\n<p>" + std::to_string(check.grown.cells.size()) +
-            " cells grown from the fitted file against the " + std::to_string(check.real.cells.size()) +
-            " cells it was fitted to, on what the model does not set directly (two-sample Kolmogorov-Smirnov "
-            "tests, Holm-corrected significance 0.01).</p>\n";
-    html += tableHtml(morphometryTable(check.morphometry), "grown-against-cells");
-    html += "<div class=\"plots\">\n";
-    for (const MorphometryRow& row : check.morphometry) {
-        HistogramPlot plot;
-        plot.bars = row.cells;
-        plot.line = row.grown;
-        plot.xLabel = row.feature;
-        plot.wholeNumbers = row.feature == "tips" || row.feature == "max_branch_order" || row.feature == "sholl_peak";
-        plot.barLabel = "the cells";
-        plot.lineLabel = "grown";
-        html += figure(histogramSvg(plot), row.feature + ": " + (row.pass ? "PASS" : "FAIL"));
-    }
-    html += "</div>\n<div class=\"plots\">\n" + shollPlot(check.real, check.shollStep, "cells") +
-            shollPlot(check.grown, check.shollStep, "grown cells") + "</div>\n";
-    html += "<h3>The first cells and the first grown cells, seen from the side (x-z)</h3>\n<div class=\"plots\">\n";
-    for (const PopulationMorphometry* population : {&check.real, &check.grown}) {
-        for (std::size_t i = 0; i < population->drawn.size() && i < 2; ++i) {
-            const Morphology& cell = population->drawn[i];
-            html += figure(projectionSvg(cell, 0, 2), (population == &check.real ? "" : "grown: ") + cell.name);
-        }
-    }
-    return html + "</div>\n";
+    return html + validationPlots(check.againstFile);
 }
 
 }  // namespace
@@ -214,14 +237,18 @@ std::string fitReportHtml(const ModelFit& fit, const FitProvenance& provenance, 
         html += "<h2>Warnings</h2>\n" + listHtml(fit.warnings);
     }
     if (check != nullptr) {
-        html += checkSection(*check);
+        html += grownSection(*check);
     }
     html += "<h2>Each fitted distribution over the values it was fitted to</h2>\n" + distributionPlots(fit);
     html += "<h2>Rates: the fitted chance over the share of events the cells show</h2>\n<div class=\"plots\">\n";
     for (const RatePlot& rate : fit.ratePlots) {
         html += ratePlot(rate);
     }
-    html += "</div>\n<h2>The parameter file</h2>\n<pre>" + escapeHtml(fileText) + "</pre>\n";
+    html += "</div>\n";
+    if (check != nullptr) {
+        html += againstFileSection(*check);
+    }
+    html += "<h2>The parameter file</h2>\n<pre>" + escapeHtml(fileText) + "</pre>\n";
     return html + "</body>\n</html>\n";
 }
 

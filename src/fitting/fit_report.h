@@ -1,7 +1,7 @@
-// A fit as one self-contained HTML page that a browser shows without a network: the fitted
-// file, each fitted distribution's density over the values it was fitted to, each rate's
-// fitted chance over the share of events the cells show, and with a check, the cells
-// against the fitted file and the grown cells beside the real ones.
+// A fit as one self-contained HTML page that a browser shows without a network: with a
+// check the grown cells beside the real ones; each fitted distribution's density over the
+// values it was fitted to; each rate's fitted chance over the share of events the cells
+// show; with a check the cells against the fitted file; and the fitted file.
 #pragma once
 
 #include "fitting/fit_check.h"

@@ -54,8 +54,9 @@ struct LineMaker {
         if (observed.rounding == Rounding::Nearest) {
             counted += ", rounded to " + number(observed.step) + " as written";
         }
-        line.comments.push_back(ofType(parameter, type) + ": " + counted + "; mean " + number(f.observedMean) +
-                                ", sd " + number(f.observedSd));
+        line.comments.push_back(ofType(parameter, type) + ": " + counted +
+                                (observed.circular ? std::string(", angles around the circle")
+                                                   : "; mean " + number(f.observedMean) + ", sd " + number(f.observedSd)));
         if (f.tooFew) {
             fit.warnings.push_back(ofType(parameter, type) + ": " + std::to_string(f.count) +
                                    (f.count == 1 ? " value" : " values") + " (one per " + each + "), fewer than the " +
@@ -74,8 +75,11 @@ struct LineMaker {
                     others += std::string(others.empty() ? "" : ", ") + c.kind + " +" + number(c.bic - best->bic);
                 }
             }
+            const std::string drawn = observed.rounding == Rounding::Down ? " of the number drawn, which the model truncates"
+                                      : observed.folded ? " of the angle drawn, whose sign the file does not show"
+                                                        : "";
             line.comments.push_back(std::string("fitted ") + f.kind + ", mean " + number(f.fitted.mean) + ", sd " +
-                                    number(f.fitted.sd) + "; BIC of the others: " + others);
+                                    number(f.fitted.sd) + drawn + "; BIC of the others: " + others);
         }
         fit.lines.push_back(std::move(line));
         return fit.lines.back();
