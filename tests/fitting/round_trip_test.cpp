@@ -114,9 +114,16 @@ void compareDistribution(const FittedLine& line, const DistributionRecord& truth
         meanTolerance += 0.02 * (1.0 - expected.mean);
         sdTolerance += 0.02 * expected.sd;
     }
-    std::printf("  (a) %-34s n %8lld  true mean %10.5g sd %10.5g   fitted %s mean %10.5g sd %10.5g\n",
-                what(line).c_str(), static_cast<long long>(line.fit.count), expected.mean, expected.sd, line.fit.kind,
-                fitted.mean, fitted.sd);
+    auto lineOf = [&](const DistributionRecord& record) {
+        std::string text = recordLines(line.parameter, line.type, record);
+        for (char& c : text) {
+            c = c == '\n' ? ';' : c;
+        }
+        return text;
+    };
+    std::printf("  (a) %s n %lld\n      true   %s mean %.6g sd %.6g\n      fitted %s mean %.6g (+-%.3g) sd %.6g (+-%.3g)\n",
+                what(line).c_str(), static_cast<long long>(line.fit.count), lineOf(truth).c_str(), expected.mean,
+                expected.sd, lineOf(line.record).c_str(), fitted.mean, meanTolerance, fitted.sd, sdTolerance);
     EXPECT_NEAR(fitted.mean, expected.mean, meanTolerance + 1e-12) << what(line);
     EXPECT_NEAR(fitted.sd, expected.sd, sdTolerance + 1e-12) << what(line);
 }
