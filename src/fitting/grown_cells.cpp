@@ -5,6 +5,7 @@
 #include "driver/run.h"
 
 #include <cstdio>
+#include <string>
 #include <fcntl.h>
 #include <stdexcept>
 #include <unistd.h>
@@ -13,32 +14,55 @@ namespace arborist {
 
 namespace {
 
-// What a run prints on standard output (its banner, the files it writes) goes nowhere
-// while it lasts: standard output may be carrying the fitted file.
-class QuietStandardOutput {
+// What a run prints on standard output (its banner, the files it writes, a fatal error)
+// goes to a scratch file while it lasts: standard output may be carrying the fitted file.
+class CapturedStandardOutput {
 public:
-    QuietStandardOutput() {
+    CapturedStandardOutput() : file_(std::tmpfile()) {
         std::fflush(stdout);
         saved_ = ::dup(STDOUT_FILENO);
-        const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (saved_ >= 0 && nowhere >= 0) {
-            ::dup2(nowhere, STDOUT_FILENO);
-        }
-        if (nowhere >= 0) {
-            ::close(nowhere);
+        if (saved_ >= 0 && file_ != nullptr) {
+            ::dup2(::fileno(file_), STDOUT_FILENO);
         }
     }
-    ~QuietStandardOutput() {
+    ~CapturedStandardOutput() {
+        restore();
+        if (file_ != nullptr) {
+            std::fclose(file_);
+        }
+    }
+    CapturedStandardOutput(const CapturedStandardOutput&) = delete;
+    CapturedStandardOutput& operator=(const CapturedStandardOutput&) = delete;
+
+    // What the run printed after "Error: ", or nothing.
+    std::string error() {
+        restore();
+        std::string text;
+        if (file_ != nullptr) {
+            std::rewind(file_);
+            char chunk[4096];
+            for (std::size_t read; (read = std::fread(chunk, 1, sizeof chunk, file_)) > 0;) {
+                text.append(chunk, read);
+            }
+        }
+        const std::size_t at = text.rfind("Error: ");
+        if (at == std::string::npos) {
+            return "";
+        }
+        const std::size_t end = text.find('\n', at);
+        return text.substr(at + 7, end == std::string::npos ? std::string::npos : end - at - 7);
+    }
+
+private:
+    void restore() {
         std::fflush(stdout);
         if (saved_ >= 0) {
             ::dup2(saved_, STDOUT_FILENO);
             ::close(saved_);
+            saved_ = -1;
         }
     }
-    QuietStandardOutput(const QuietStandardOutput&) = delete;
-    QuietStandardOutput& operator=(const QuietStandardOutput&) = delete;
-
-private:
+    std::FILE* file_ = nullptr;
     int saved_ = -1;
 };
 
@@ -63,14 +87,16 @@ void growCell(const std::string& parameterFile, GrowthModel model, int64_t seed,
     resetProcessState();
     setScannerArguments(static_cast<int>(words.size()), pointers.data());
     setOptionString(kOptionString);
+    CapturedStandardOutput captured;
     try {
-        const QuietStandardOutput quiet;
         const ModelSelectors models = readRunOptions();
         runGrowthModelRoad(models);
         writeOutput();
     } catch (const FatalError&) {
+        const std::string error = captured.error();
         resetProcessState();
-        throw std::runtime_error("arborist could not grow cell " + std::to_string(seed) + " from " + parameterFile);
+        throw std::runtime_error("arborist could not grow cell " + std::to_string(seed) + " from " + parameterFile +
+                                 (error.empty() ? std::string() : ": " + error));
     }
     resetProcessState();
 }
