@@ -1,9 +1,20 @@
 // Small helpers shared by the benchmarks.
 #pragma once
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
+#include <limits>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace arborist::bench {
 
@@ -29,5 +40,95 @@ public:
 private:
     int saved_ = -1;
 };
+
+// Wall time and CPU time (user + system) of a piece of work.
+struct Times {
+    double wallSeconds = 0;
+    double cpuSeconds = 0;
+};
+
+// The smallest wall and CPU time seen over the repetitions of a piece of work: the figure
+// least disturbed by whatever else the machine did meanwhile.
+struct FastestTimes {
+    double wallSeconds = std::numeric_limits<double>::infinity();
+    double cpuSeconds = std::numeric_limits<double>::infinity();
+    void add(const Times& times) {
+        wallSeconds = std::min(wallSeconds, times.wallSeconds);
+        cpuSeconds = std::min(cpuSeconds, times.cpuSeconds);
+    }
+};
+
+inline double secondsOf(const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) * 1e-6;
+}
+
+// The CPU time this process has used so far.
+inline double ownCpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
+}
+
+// Times a piece of work done in this process.
+template <typename Work>
+Times timeInProcess(Work&& work) {
+    const double cpuStart = ownCpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    Times times;
+    times.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    times.cpuSeconds = ownCpuSeconds() - cpuStart;
+    return times;
+}
+
+struct ProcessRun {
+    Times times;
+    long peakKilobytes = 0;  // the child's largest resident set
+    int status = -1;
+};
+
+// Starts the words as a process (standard output to /dev/null) in the working directory
+// and waits for it: the whole process, start-up and exit included.
+inline ProcessRun runProcess(const std::vector<std::string>& words) {
+    std::vector<std::string> copies = words;
+    std::vector<char*> argv;
+    for (std::string& word : copies) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    ProcessRun run;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        rusage usage{};
+        ::wait4(child, &run.status, 0, &usage);
+        run.times.cpuSeconds = secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
+        run.peakKilobytes = usage.ru_maxrss;
+    }
+    run.times.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    posix_spawn_file_actions_destroy(&actions);
+    return run;
+}
+
+// The program under test: the binary built beside the benchmarks, or the one that the
+// environment variable ARBORIST_BENCH_BINARY names (to measure an older build the same way).
+inline std::string programUnderTest(const char* builtBinary) {
+    const char* chosen = std::getenv("ARBORIST_BENCH_BINARY");
+    return chosen != nullptr && *chosen != '\0' ? chosen : builtBinary;
+}
+
+// A scratch folder made the working directory. Output lands on the disk of the temporary
+// folder unless ARBORIST_BENCH_FOLDER names another place (a memory-backed one, say).
+inline void enterScratchFolder(const char* name) {
+    const char* chosen = std::getenv("ARBORIST_BENCH_FOLDER");
+    const std::filesystem::path base =
+        chosen != nullptr && *chosen != '\0' ? std::filesystem::path(chosen) : std::filesystem::temp_directory_path();
+    const auto folder = base / name;
+    std::filesystem::create_directories(folder);
+    std::filesystem::current_path(folder);
+}
 
 }  // namespace arborist::bench

@@ -109,6 +109,24 @@ char* writeGeneral(char* out, uint32_t digits, int exponent) {
     return out;
 }
 
+// n divided by 10^digits and its remainder: a division by a constant for each count of
+// digits, which the compiler turns into a multiplication, rather than a 128-bit division.
+void splitAtPowerOfTen(uint64_t n, int digits, uint64_t& whole, uint64_t& fraction) {
+    switch (digits) {
+        case 1: whole = n / 10; break;
+        case 2: whole = n / 100; break;
+        case 3: whole = n / 1000; break;
+        case 4: whole = n / 10000; break;
+        case 5: whole = n / 100000; break;
+        case 6: whole = n / 1000000; break;
+        case 7: whole = n / 10000000; break;
+        case 8: whole = n / 100000000; break;
+        case 9: whole = n / 1000000000; break;
+        default: whole = n / 10000000000; break;
+    }
+    fraction = n - whole * kPowersOfTen[digits];
+}
+
 // The digits of |value| rounded to `digits` places after the point, as one integer
 // (whole part times 10^digits plus the fraction), computed exactly like sixSignificantDigits.
 // False where the whole part could pass 2^63, which the general conversion then handles.
@@ -135,8 +153,12 @@ bool fixedDigits(double value, int digits, uint64_t& whole, uint64_t& fraction) 
             ++scaled;
         }
     }
-    whole = static_cast<uint64_t>(scaled / scale);
-    fraction = static_cast<uint64_t>(scaled % scale);
+    if ((scaled >> 64) != 0) {
+        whole = static_cast<uint64_t>(scaled / scale);
+        fraction = static_cast<uint64_t>(scaled % scale);
+        return true;
+    }
+    splitAtPowerOfTen(static_cast<uint64_t>(scaled), digits, whole, fraction);
     return true;
 }
 

@@ -1,12 +1,42 @@
 #include "turtle/orientation.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace arborist {
 
+namespace {
+
+// The cosine and sine of the last angle of each sign. Most turns of a walk are by the run's
+// angle or its negative, so the two library calls mostly give way to a comparison. A memo
+// of a pure function: it changes no result.
+struct TurnMemo {
+    uint32_t angleBits = 0;
+    bool known = false;
+    float cosine = 0.0f;
+    float sine = 0.0f;
+};
+TurnMemo turnMemos[2];
+
+const TurnMemo& cosineAndSine(float theta) {
+    const auto bits = std::bit_cast<uint32_t>(theta);
+    TurnMemo& memo = turnMemos[bits >> 31];
+    if (!memo.known || memo.angleBits != bits) {
+        memo.angleBits = bits;
+        memo.known = true;
+        memo.cosine = static_cast<float>(std::cos(static_cast<double>(theta)));
+        memo.sine = static_cast<float>(std::sin(static_cast<double>(theta)));
+    }
+    return memo;
+}
+
+}  // namespace
+
 Matrix3 rotationMatrix(float theta, const Vec3& k) {
-    const auto c = static_cast<float>(std::cos(static_cast<double>(theta)));
-    const auto s = static_cast<float>(std::sin(static_cast<double>(theta)));
+    const TurnMemo& turn = cosineAndSine(theta);
+    const float c = turn.cosine;
+    const float s = turn.sine;
     const float x = k.x, y = k.y, z = k.z;
     const float xx = x * x, yy = y * y, zz = z * z;
     const float xy = x * y, xz = x * z, yz = y * z;

@@ -1,0 +1,84 @@
+// Decimal digits written two at a time from a table: the last step of every number text.
+// The writers here may store a few bytes past the end they return (never more than 16
+// past the start of what they write); callers leave that room.
+#pragma once
+
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+
+namespace arborist {
+
+inline constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The two digits of a number below 100, leading zero included.
+inline void storeDigitPair(char* out, uint32_t pair) {
+    std::memcpy(out, kDigitPairs + 2 * pair, 2);
+}
+
+// Six digits and two '0' bytes as one 8-byte word in memory order, so that a writer stores
+// them at once and can shift off leading digits (bytes in the text's order: the first digit
+// is the lowest byte on a little-endian machine).
+struct SixDigits {
+    uint64_t word = 0;
+    uint32_t high = 0, middle = 0, low = 0;  // the three pairs
+};
+
+inline uint64_t pairBytes(uint32_t pair) {
+    uint16_t bytes = 0;
+    std::memcpy(&bytes, kDigitPairs + 2 * pair, 2);
+    return bytes;
+}
+
+inline SixDigits sixDigitsOf(uint32_t value) {
+    SixDigits digits;
+    digits.high = value / 10000;
+    const uint32_t rest = value - digits.high * 10000;
+    digits.middle = rest / 100;
+    digits.low = rest - digits.middle * 100;
+    if constexpr (std::endian::native == std::endian::little) {
+        digits.word = pairBytes(digits.high) | pairBytes(digits.middle) << 16 | pairBytes(digits.low) << 32 |
+                      uint64_t{0x3030} << 48;
+    } else {
+        digits.word = pairBytes(digits.high) << 48 | pairBytes(digits.middle) << 32 | pairBytes(digits.low) << 16 |
+                      uint64_t{0x3030};
+    }
+    return digits;
+}
+
+// The word without its first `count` digits (zero bytes come in at the end).
+inline uint64_t dropLeadingDigits(uint64_t word, int count) {
+    if constexpr (std::endian::native == std::endian::little) {
+        return count >= 8 ? 0 : word >> (8 * count);
+    } else {
+        return count >= 8 ? 0 : word << (8 * count);
+    }
+}
+
+inline void storeWord(char* out, uint64_t word) {
+    std::memcpy(out, &word, 8);
+}
+
+// The six digits of a number below 10^6, leading zeros included; stores 8 bytes.
+inline void storeSixDigits(char* out, uint32_t value) {
+    storeWord(out, sixDigitsOf(value).word);
+}
+
+// A number in decimal without leading zeros, as "%d" writes a non-negative one.
+inline char* writeUnsigned(char* out, uint64_t value) {
+    if (value < 10) {
+        *out = static_cast<char>('0' + value);
+        return out + 1;
+    }
+    if (value < 100) {
+        storeDigitPair(out, static_cast<uint32_t>(value));
+        return out + 2;
+    }
+    return std::to_chars(out, out + 20, value).ptr;
+}
+
+}  // namespace arborist

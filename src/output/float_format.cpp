@@ -1,0 +1,195 @@
+// "%g" and "%f" of single-precision values, the coordinates of every text output. A float
+// has a 24-bit significand m and its value is m 2^-shift, so the decimal digits that printf
+// rounds to (nearest, ties to even, from the exact binary value) come from m 10^k, which
+// fits 64 bits here: no 128-bit arithmetic and no division by a variable. Values outside
+// the ranges below take the general conversions of text_format.cpp.
+#include "output/decimal_digits.h"
+#include "output/text_format.h"
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace arborist {
+
+namespace {
+
+constexpr uint32_t kSignificandBits = 23;
+constexpr uint32_t kHiddenBit = uint32_t{1} << kSignificandBits;
+constexpr int kExponentBias = 127 + 23;  // value = m 2^(biased - 150)
+
+// "%g" range: floats of the binades from 2^-23 (above 1e-7) to 2^19 (below 10^6), where
+// m 10^k with k = 5 - (decimal exponent) stays below 2^64.
+constexpr int kFirstGeneralBinade = 104;
+constexpr int kLastGeneralBinade = 145;
+
+constexpr uint64_t powerOfTen(int n) {
+    uint64_t power = 1;
+    for (int i = 0; i < n; ++i) {
+        power *= 10;
+    }
+    return power;
+}
+
+// Per binade [2^b, 2^(b+1)): the decimal exponent of its start, and the factors that bring
+// a value with that exponent (or the next one, for the part of the binade at or above the
+// next power of ten) to six digits before the point.
+struct Binade {
+    int exponent = 0;
+    uint64_t scale = 0;       // 10^(5 - exponent)
+    uint64_t scaleAbove = 0;  // 10^(4 - exponent); 0 where the binade holds no power of ten
+};
+
+constexpr int decimalExponentOfPowerOfTwo(int b) {
+    if (b >= 0) {
+        int exponent = 0;
+        for (uint64_t power = uint64_t{1} << b; power >= 10; power /= 10) {
+            ++exponent;
+        }
+        return exponent;
+    }
+    // 2^b for b < 0 lies between 10^-(digits of 2^-b) and the next power of ten.
+    int digits = 0;
+    for (uint64_t power = uint64_t{1} << -b; power > 0; power /= 10) {
+        ++digits;
+    }
+    return -digits;
+}
+
+constexpr auto kBinades = [] {
+    std::array<Binade, kLastGeneralBinade + 1> binades{};
+    for (int biased = kFirstGeneralBinade; biased <= kLastGeneralBinade; ++biased) {
+        Binade& binade = binades[biased];
+        binade.exponent = decimalExponentOfPowerOfTwo(biased - 127);
+        binade.scale = powerOfTen(5 - binade.exponent);
+        binade.scaleAbove = binade.exponent < 5 ? powerOfTen(4 - binade.exponent) : 0;
+    }
+    return binades;
+}();
+
+// Trailing zeros of a two-digit pair.
+constexpr auto kPairTrailingZeros = [] {
+    std::array<uint8_t, 100> zeros{};
+    for (int pair = 0; pair < 100; ++pair) {
+        zeros[pair] = pair == 0 ? 2 : (pair % 10 == 0 ? 1 : 0);
+    }
+    return zeros;
+}();
+
+// Six significant digits without their trailing zeros: how many remain.
+int significantDigitsUsed(const SixDigits& digits) {
+    if (digits.low != 0) {
+        return 6 - kPairTrailingZeros[digits.low];
+    }
+    if (digits.middle != 0) {
+        return 4 - kPairTrailingZeros[digits.middle];
+    }
+    return 2 - kPairTrailingZeros[digits.high];
+}
+
+// "%g" of six digits d1..d6 = value with the decimal exponent of d1, as printf lays it out:
+// positional for exponents -4 to 5, otherwise d1.d2...e-XX; trailing zeros dropped.
+char* layOutGeneral(char* out, uint32_t value, int exponent) {
+    const SixDigits digits = sixDigitsOf(value);
+    const int used = significantDigitsUsed(digits);
+    if (exponent >= 0) {  // at most 5 here
+        const int whole = exponent + 1;
+        storeWord(out, digits.word);
+        if (used <= whole) {
+            return out + whole;
+        }
+        out[whole] = '.';
+        storeWord(out + whole + 1, dropLeadingDigits(digits.word, whole));
+        return out + used + 1;
+    }
+    if (exponent >= -4) {
+        const int zeros = -exponent - 1;
+        std::memcpy(out, "0.000000", 8);
+        storeWord(out + 2 + zeros, digits.word);
+        return out + 2 + zeros + used;
+    }
+    storeWord(out, digits.word);  // exponents -5 to -7 here: d1.d2...e-0X
+    char* end = out + 1;
+    if (used > 1) {
+        *end = '.';
+        storeWord(end + 1, dropLeadingDigits(digits.word, 1));
+        end += used;
+    }
+    std::memcpy(end, "e-0", 3);
+    end[3] = static_cast<char>('0' - exponent);
+    return end + 4;
+}
+
+// m 2^-shift rounded to an integer, to nearest with ties to even; shift from 1 to 63.
+uint64_t roundShifted(uint64_t scaled, int shift) {
+    const uint64_t whole = scaled >> shift;
+    const uint64_t rest = scaled & ((uint64_t{1} << shift) - 1);
+    const uint64_t half = uint64_t{1} << (shift - 1);
+    return whole + ((rest > half || (rest == half && (whole & 1) != 0)) ? 1 : 0);
+}
+
+}  // namespace
+
+char* formatFloatG(char* out, float value) {
+    const uint32_t bits = std::bit_cast<uint32_t>(value);
+    const int biased = static_cast<int>((bits >> kSignificandBits) & 0xFF);
+    if (biased < kFirstGeneralBinade || biased > kLastGeneralBinade) {
+        if ((bits << 1) == 0) {  // zero of either sign
+            if (bits != 0) {
+                *out++ = '-';
+            }
+            *out = '0';
+            return out + 1;
+        }
+        return formatG(out, value);
+    }
+    if ((bits >> 31) != 0) {
+        *out++ = '-';
+    }
+    const uint64_t significand = (bits & (kHiddenBit - 1)) | kHiddenBit;
+    const int shift = kExponentBias - biased;  // 5 to 46 here
+    const Binade& binade = kBinades[biased];
+    uint64_t scaled = significand * binade.scale;
+    int exponent = binade.exponent;
+    if ((scaled >> shift) >= 1000000) {  // at or above the next power of ten
+        scaled = significand * binade.scaleAbove;
+        ++exponent;
+    }
+    auto digits = static_cast<uint32_t>(roundShifted(scaled, shift));
+    if (digits == 1000000) {  // rounded up to the next power of ten
+        digits = 100000;
+        ++exponent;
+    }
+    return layOutGeneral(out, digits, exponent);
+}
+
+char* formatFloatF(char* out, float value) {
+    const uint32_t bits = std::bit_cast<uint32_t>(value);
+    const int biased = static_cast<int>((bits >> kSignificandBits) & 0xFF);
+    // Up to 2^44 the value times 10^6 fits 64 bits; beyond it, and for infinities and NaN,
+    // the general conversion.
+    constexpr int kLargestShiftedUp = 20;
+    if (biased > kExponentBias + kLargestShiftedUp) {
+        return formatF(out, value);
+    }
+    const uint64_t significand = biased == 0 ? (bits & (kHiddenBit - 1)) : ((bits & (kHiddenBit - 1)) | kHiddenBit);
+    const int shift = (biased == 0 ? kExponentBias - 1 : kExponentBias) - biased;
+    const uint64_t scaled = significand * 1000000;
+    uint64_t millionths = 0;
+    if (shift <= 0) {
+        millionths = scaled << -shift;
+    } else if (shift < 64) {
+        millionths = roundShifted(scaled, shift);
+    }  // else below 2^-40: every digit shown is 0, and the rest is under half a unit
+    if ((bits >> 31) != 0) {
+        *out++ = '-';  // printf keeps the sign of a negative value that rounds to zero
+    }
+    const uint64_t whole = millionths / 1000000;
+    out = writeUnsigned(out, whole);
+    *out = '.';
+    storeSixDigits(out + 1, static_cast<uint32_t>(millionths - whole * 1000000));
+    return out + 7;
+}
+
+}  // namespace arborist
