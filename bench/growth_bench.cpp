@@ -1,7 +1,11 @@
-// Neuron growth speed for each shipped example parameter file with its model: neurons
-// per second and the time per written compartment line, in process (parameter file read,
-// neuron string built, walked, compartment lines written) and as whole processes of the
-// real binary.
+// Neuron growth speed: the time per written compartment line, for each shipped example
+// parameter file with its model, as shipped and scaled up (N_STEMS raised) to more than
+// 100,000 and to more than 1,000,000 compartments. In process, one neuron per iteration:
+// the working buffers allocated afresh (so the first touch of their memory counts), the
+// parameter file read, the neuron string built, walked, and its compartment lines written.
+// As whole processes of the real binary, start-up and exit included, with the largest
+// resident set per compartment. Next to each figure, its baseline: a plain buffered write
+// of the same compartment file, measured in the same iterations.
 #include "bench_support.h"
 
 #include "distributions/parameter_table.h"
@@ -19,56 +23,69 @@
 
 #include <algorithm>
 #include <bit>
-#include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace {
 
 using namespace arborist;
-using Clock = std::chrono::steady_clock;
 
 struct GrowthWorkload {
     const char* parameterFile;  // under examples/
     GrowthModel model;
     const char* option;
+    int stems;  // N_STEMS made this constant; 0 keeps the file's own distribution
+    int64_t stringKilobytes;  // option -S: about 47 bytes per compartment, with room to spare
 };
 
-std::string examplePath(const GrowthWorkload& workload) {
-    return std::string(ARBORIST_EXAMPLES) + "/" + workload.parameterFile;
+// The example file, or a copy with the stem count raised, in the scratch folder.
+std::string parameterPath(const GrowthWorkload& workload) {
+    const std::string example = std::string(ARBORIST_EXAMPLES) + "/" + workload.parameterFile;
+    if (workload.stems == 0) {
+        return example;
+    }
+    const std::string copy = std::to_string(workload.stems) + "_stems_" + workload.parameterFile;
+    std::ifstream in(example);
+    std::ofstream out(copy);
+    for (std::string line; std::getline(in, line);) {
+        out << (line.rfind("3 N_STEMS ", 0) == 0 ? "3 N_STEMS K " + std::to_string(workload.stems) : line) << '\n';
+    }
+    return copy;
 }
 
-// Makes a scratch folder the working directory: the neuron file is written there.
-void enterScratchFolder() {
-    // Memory-backed when the machine has it: the figures are the program's, not the disk's.
-    const std::filesystem::path base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-    const auto folder = base / "arborist-growth-bench";
-    std::filesystem::create_directories(folder);
-    std::filesystem::current_path(folder);
+std::string readCompartmentFile() {
+    std::ifstream file("output.swc", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
-int64_t compartmentLines() {
-    std::ifstream file("output.swc");
-    return std::count(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>(), '\n') - 1;
+int64_t compartmentLines(const std::string& swc) {
+    return std::count(swc.begin(), swc.end(), '\n') - 1;
+}
+
+void writePlainly(const std::string& bytes) {
+    static char buffer[30720];
+    std::FILE* stream = std::fopen("plain.swc", "w");
+    std::setvbuf(stream, buffer, _IOFBF, sizeof buffer);
+    for (std::size_t at = 0; at < bytes.size(); at += 4096) {
+        std::fwrite(bytes.data() + at, 1, std::min<std::size_t>(4096, bytes.size() - at), stream);
+    }
+    std::fclose(stream);
 }
 
 // One neuron, as the growth-model road and the tail of the run make it.
-void growNeuron(const GrowthWorkload& workload, float seed) {
-    resetParameterTable();
+void growNeuron(const GrowthWorkload& workload, const std::string& path, float seed) {
+    resetProcessState();
+    runSettings.polygonLimit = 2000000000;
+    runSettings.stringSize = workload.stringKilobytes * 1024;
+    allocateWorkingBuffers();
     seedRandom(0);
     runSettings.angle = 0.7853982f;
     runSettings.segmentLength = 1.0f;
-    runSettings.halfSegmentLength = 0.0f;
     runSettings.thickness = 1.0f;
     seedGrowthModels(std::bit_cast<uint32_t>(seed));
-    std::FILE* file = std::fopen(examplePath(workload).c_str(), "r");
+    std::FILE* file = std::fopen(path.c_str(), "r");
     if (workload.model == GrowthModel::BurkeMarks) {
         readBurkeParameters(file);
     } else {
@@ -76,7 +93,6 @@ void growNeuron(const GrowthWorkload& workload, float seed) {
     }
     std::fclose(file);
     runSettings.somaDiameter = static_cast<float>(buildNeuronString(workload.model));
-    outputState = OutputState{};
     outputState.format = OutputFormat::SouthamptonArchive;
     interpretLString();
     closeOutput();
@@ -84,73 +100,103 @@ void growNeuron(const GrowthWorkload& workload, float seed) {
 
 constexpr int kSeeds = 16;  // a fixed set of neurons, cycled
 
+void reportPerCompartment(benchmark::State& state, const bench::FastestTimes& run, const bench::FastestTimes& plain,
+                          int64_t compartments) {
+    const double count = static_cast<double>(compartments);
+    state.counters["compartments"] = count;
+    state.counters["ns_per_compartment"] = run.wallSeconds * 1e9 / count;
+    state.counters["cpu_ns_per_compartment"] = run.cpuSeconds * 1e9 / count;
+    state.counters["plain_write_ns_per_compartment"] = plain.wallSeconds * 1e9 / count;
+}
+
+// The smallest time per compartment over the iterations (each a neuron of its own seed);
+// compartments is the count of the neuron that gave it.
 void inProcessBenchmark(benchmark::State& state, const GrowthWorkload& workload) {
-    enterScratchFolder();
+    bench::enterScratchFolder("arborist-growth-bench");
+    const std::string path = parameterPath(workload);
     bench::QuietStandardOutput quiet;
-    resetProcessState();
-    runSettings.polygonLimit = 2000000000;
-    allocateWorkingBuffers();
+    bench::FastestTimes run;
+    bench::FastestTimes plain;
+    double fastestPerCompartment = 1e30;
     int64_t compartments = 0;
     int64_t neurons = 0;
-    double seconds = 0;
     for (auto _ : state) {
-        const auto start = Clock::now();
-        growNeuron(workload, static_cast<float>(neurons % kSeeds + 1));
-        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-        seconds += elapsed;
-        state.SetIterationTime(elapsed);
-        compartments += compartmentLines();
-        ++neurons;
-    }
-    state.counters["neurons_per_second"] = static_cast<double>(neurons) / seconds;
-    state.counters["compartments_per_neuron"] = static_cast<double>(compartments) / static_cast<double>(neurons);
-    state.counters["ns_per_compartment"] = seconds * 1e9 / static_cast<double>(compartments);
-}
-
-void wholeProcessBenchmark(benchmark::State& state, const GrowthWorkload& workload) {
-    enterScratchFolder();
-    int64_t compartments = 0;
-    int64_t neurons = 0;
-    double seconds = 0;
-    for (auto _ : state) {
-        std::string seed = std::to_string(neurons % kSeeds + 1);
-        std::string binary = ARBORIST_BINARY;
-        std::string option = workload.option;
-        std::string swc = "-T";
-        std::string seedOption = "-s";
-        std::string path = examplePath(workload);
-        char* argv[] = {binary.data(), seedOption.data(), seed.data(), swc.data(), option.data(), path.data(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        const auto start = Clock::now();
-        pid_t child = 0;
-        int status = 0;
-        if (posix_spawn(&child, binary.c_str(), &actions, nullptr, argv, environ) == 0) {
-            waitpid(child, &status, 0);
+        const float seed = static_cast<float>(neurons % kSeeds + 1);
+        const bench::Times times = bench::timeInProcess([&] { growNeuron(workload, path, seed); });
+        state.SetIterationTime(times.wallSeconds);
+        const std::string swc = readCompartmentFile();
+        const int64_t lines = compartmentLines(swc);
+        if (times.wallSeconds / static_cast<double>(lines) < fastestPerCompartment) {
+            fastestPerCompartment = times.wallSeconds / static_cast<double>(lines);
+            compartments = lines;
+            run = bench::FastestTimes{};
+            run.add(times);
+            plain = bench::FastestTimes{};
+            plain.add(bench::timeInProcess([&] { writePlainly(swc); }));
         }
-        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-        posix_spawn_file_actions_destroy(&actions);
-        seconds += elapsed;
-        state.SetIterationTime(elapsed);
-        compartments += compartmentLines();
         ++neurons;
     }
-    state.counters["neurons_per_second"] = static_cast<double>(neurons) / seconds;
-    state.counters["ns_per_compartment"] = seconds * 1e9 / static_cast<double>(compartments);
+    resetProcessState();
+    reportPerCompartment(state, run, plain, compartments);
 }
 
-const GrowthWorkload kMotoneuron{"motoneuron.prm", GrowthModel::BurkeMarks, "-M"};
-const GrowthWorkload kGranuleCell{"granule_cell.prm", GrowthModel::Hillman, "-H"};
-const GrowthWorkload kCa1Basal{"ca1_basal.prm", GrowthModel::Tamori, "-Y"};
+// Whole processes of one seed, so that every repetition writes the same neuron.
+void wholeProcessBenchmark(benchmark::State& state, const GrowthWorkload& workload) {
+    bench::enterScratchFolder("arborist-growth-bench");
+    const std::vector<std::string> words{bench::programUnderTest(ARBORIST_BINARY), "-s", "1", "-T", "-S",
+                                         std::to_string(workload.stringKilobytes), workload.option,
+                                         parameterPath(workload)};
+    bench::runProcess(words);
+    const std::string swc = readCompartmentFile();
+    bench::FastestTimes run;
+    bench::FastestTimes plain;
+    long peakKilobytes = 0;
+    for (auto _ : state) {
+        const bench::ProcessRun process = bench::runProcess(words);
+        state.SetIterationTime(process.times.wallSeconds);
+        run.add(process.times);
+        peakKilobytes = std::max(peakKilobytes, process.peakKilobytes);
+        plain.add(bench::timeInProcess([&] { writePlainly(swc); }));
+    }
+    const int64_t compartments = compartmentLines(swc);
+    reportPerCompartment(state, run, plain, compartments);
+    state.counters["peak_bytes_per_compartment"] =
+        static_cast<double>(peakKilobytes) * 1024 / static_cast<double>(compartments);
+}
+
+const GrowthWorkload kMotoneuron{"motoneuron.prm", GrowthModel::BurkeMarks, "-M", 0, 2048};
+const GrowthWorkload kGranuleCell{"granule_cell.prm", GrowthModel::Hillman, "-H", 0, 2048};
+const GrowthWorkload kCa1Basal{"ca1_basal.prm", GrowthModel::Tamori, "-Y", 0, 2048};
+// Stem counts that pass 100,000 and 1,000,000 compartments for every seed used here.
+const GrowthWorkload kMotoneuron100k{"motoneuron.prm", GrowthModel::BurkeMarks, "-M", 400, 16384};
+const GrowthWorkload kGranuleCell100k{"granule_cell.prm", GrowthModel::Hillman, "-H", 760, 16384};
+const GrowthWorkload kCa1Basal100k{"ca1_basal.prm", GrowthModel::Tamori, "-Y", 1000, 16384};
+const GrowthWorkload kMotoneuron1m{"motoneuron.prm", GrowthModel::BurkeMarks, "-M", 4000, 131072};
+const GrowthWorkload kGranuleCell1m{"granule_cell.prm", GrowthModel::Hillman, "-H", 7600, 131072};
+const GrowthWorkload kCa1Basal1m{"ca1_basal.prm", GrowthModel::Tamori, "-Y", 10000, 131072};
 
 }  // namespace
 
-BENCHMARK_CAPTURE(inProcessBenchmark, burke_motoneuron, kMotoneuron)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(inProcessBenchmark, hillman_granule_cell, kGranuleCell)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(inProcessBenchmark, tamori_ca1_basal, kCa1Basal)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(wholeProcessBenchmark, burke_motoneuron, kMotoneuron)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(wholeProcessBenchmark, hillman_granule_cell, kGranuleCell)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(wholeProcessBenchmark, tamori_ca1_basal, kCa1Basal)->UseManualTime()->Unit(benchmark::kMicrosecond);
+#define GROWTH_BENCHMARK(kind, name, workload, iterations) \
+    BENCHMARK_CAPTURE(kind, name, workload)->Iterations(iterations)->UseManualTime()->Unit(benchmark::kMillisecond)
+
+GROWTH_BENCHMARK(inProcessBenchmark, burke_motoneuron, kMotoneuron, 200);
+GROWTH_BENCHMARK(inProcessBenchmark, hillman_granule_cell, kGranuleCell, 400);
+GROWTH_BENCHMARK(inProcessBenchmark, tamori_ca1_basal, kCa1Basal, 400);
+GROWTH_BENCHMARK(inProcessBenchmark, burke_motoneuron_100k, kMotoneuron100k, 16);
+GROWTH_BENCHMARK(inProcessBenchmark, hillman_granule_cell_100k, kGranuleCell100k, 16);
+GROWTH_BENCHMARK(inProcessBenchmark, tamori_ca1_basal_100k, kCa1Basal100k, 16);
+GROWTH_BENCHMARK(inProcessBenchmark, burke_motoneuron_1m, kMotoneuron1m, 4);
+GROWTH_BENCHMARK(inProcessBenchmark, hillman_granule_cell_1m, kGranuleCell1m, 4);
+GROWTH_BENCHMARK(inProcessBenchmark, tamori_ca1_basal_1m, kCa1Basal1m, 4);
+GROWTH_BENCHMARK(wholeProcessBenchmark, burke_motoneuron, kMotoneuron, 50);
+GROWTH_BENCHMARK(wholeProcessBenchmark, hillman_granule_cell, kGranuleCell, 50);
+GROWTH_BENCHMARK(wholeProcessBenchmark, tamori_ca1_basal, kCa1Basal, 50);
+GROWTH_BENCHMARK(wholeProcessBenchmark, burke_motoneuron_100k, kMotoneuron100k, 5);
+GROWTH_BENCHMARK(wholeProcessBenchmark, hillman_granule_cell_100k, kGranuleCell100k, 5);
+GROWTH_BENCHMARK(wholeProcessBenchmark, tamori_ca1_basal_100k, kCa1Basal100k, 5);
+GROWTH_BENCHMARK(wholeProcessBenchmark, burke_motoneuron_1m, kMotoneuron1m, 3);
+GROWTH_BENCHMARK(wholeProcessBenchmark, hillman_granule_cell_1m, kGranuleCell1m, 3);
+GROWTH_BENCHMARK(wholeProcessBenchmark, tamori_ca1_basal_1m, kCa1Basal1m, 3);
 
 BENCHMARK_MAIN();

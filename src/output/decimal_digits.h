@@ -4,7 +4,6 @@
 #pragma once
 
 #include <bit>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 
@@ -68,17 +67,52 @@ inline void storeSixDigits(char* out, uint32_t value) {
     storeWord(out, sixDigitsOf(value).word);
 }
 
-// A number in decimal without leading zeros, as "%d" writes a non-negative one.
-inline char* writeUnsigned(char* out, uint64_t value) {
-    if (value < 10) {
-        *out = static_cast<char>('0' + value);
-        return out + 1;
+// How many decimal digits a number has (1 for 0).
+inline int decimalLength(uint64_t value) {
+    int length = 1;
+    for (; value >= 10000; value /= 10000) {
+        length += 4;
     }
+    return length + (value >= 10) + (value >= 100) + (value >= 1000);
+}
+
+// A number in decimal without leading zeros, as "%d" writes a non-negative one. Numbers
+// below 10^4, which most are, take one or two pairs; larger ones go from the last digit
+// back, two at a time.
+inline char* writeUnsigned(char* out, uint64_t value) {
     if (value < 100) {
+        if (value < 10) {
+            *out = static_cast<char>('0' + value);
+            return out + 1;
+        }
         storeDigitPair(out, static_cast<uint32_t>(value));
         return out + 2;
     }
-    return std::to_chars(out, out + 20, value).ptr;
+    if (value < 10000) {
+        const auto high = static_cast<uint32_t>(value / 100);
+        const auto low = static_cast<uint32_t>(value - uint64_t{high} * 100);
+        if (high < 10) {
+            *out = static_cast<char>('0' + high);
+            storeDigitPair(out + 1, low);
+            return out + 3;
+        }
+        storeDigitPair(out, high);
+        storeDigitPair(out + 2, low);
+        return out + 4;
+    }
+    char* const end = out + decimalLength(value);
+    char* at = end;
+    while (value >= 100) {
+        at -= 2;
+        storeDigitPair(at, static_cast<uint32_t>(value % 100));
+        value /= 100;
+    }
+    if (value >= 10) {
+        storeDigitPair(at - 2, static_cast<uint32_t>(value));
+    } else {
+        at[-1] = static_cast<char>('0' + value);
+    }
+    return end;
 }
 
 }  // namespace arborist

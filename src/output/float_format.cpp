@@ -38,7 +38,8 @@ constexpr uint64_t powerOfTen(int n) {
 struct Binade {
     int exponent = 0;
     uint64_t scale = 0;       // 10^(5 - exponent)
-    uint64_t scaleAbove = 0;  // 10^(4 - exponent); 0 where the binade holds no power of ten
+    uint64_t scaleAbove = 0;  // 10^(4 - exponent), for significands of at least `above`
+    uint64_t above = 0;       // the least significand whose value reaches 10^(exponent + 1)
 };
 
 constexpr int decimalExponentOfPowerOfTwo(int b) {
@@ -64,6 +65,15 @@ constexpr auto kBinades = [] {
         binade.exponent = decimalExponentOfPowerOfTwo(biased - 127);
         binade.scale = powerOfTen(5 - binade.exponent);
         binade.scaleAbove = binade.exponent < 5 ? powerOfTen(4 - binade.exponent) : 0;
+        // m 2^-shift >= 10^(exponent + 1), in integers on both sides.
+        const int shift = kExponentBias - biased;
+        const int next = binade.exponent + 1;
+        if (next >= 0) {
+            binade.above = powerOfTen(next) << shift;
+        } else {
+            const uint64_t power = powerOfTen(-next);
+            binade.above = ((uint64_t{1} << shift) + power - 1) / power;
+        }
     }
     return binades;
 }();
@@ -93,21 +103,17 @@ int significantDigitsUsed(const SixDigits& digits) {
 char* layOutGeneral(char* out, uint32_t value, int exponent) {
     const SixDigits digits = sixDigitsOf(value);
     const int used = significantDigitsUsed(digits);
-    if (exponent >= 0) {  // at most 5 here
+    if (exponent >= 0) {  // at most 5 here: d1..d(exponent+1), then the point and the rest
         const int whole = exponent + 1;
         storeWord(out, digits.word);
-        if (used <= whole) {
-            return out + whole;
-        }
         out[whole] = '.';
         storeWord(out + whole + 1, dropLeadingDigits(digits.word, whole));
-        return out + used + 1;
+        return used > whole ? out + used + 1 : out + whole;
     }
-    if (exponent >= -4) {
-        const int zeros = -exponent - 1;
+    if (exponent >= -4) {  // 0.000d1d2...
         std::memcpy(out, "0.000000", 8);
-        storeWord(out + 2 + zeros, digits.word);
-        return out + 2 + zeros + used;
+        storeWord(out + 1 - exponent, digits.word);
+        return out + 1 - exponent + used;
     }
     storeWord(out, digits.word);  // exponents -5 to -7 here: d1.d2...e-0X
     char* end = out + 1;
@@ -126,7 +132,8 @@ uint64_t roundShifted(uint64_t scaled, int shift) {
     const uint64_t whole = scaled >> shift;
     const uint64_t rest = scaled & ((uint64_t{1} << shift) - 1);
     const uint64_t half = uint64_t{1} << (shift - 1);
-    return whole + ((rest > half || (rest == half && (whole & 1) != 0)) ? 1 : 0);
+    const uint64_t up = static_cast<uint64_t>(rest > half) | (static_cast<uint64_t>(rest == half) & whole);
+    return whole + (up & 1);
 }
 
 }  // namespace
@@ -144,18 +151,17 @@ char* formatFloatG(char* out, float value) {
         }
         return formatG(out, value);
     }
-    if ((bits >> 31) != 0) {
-        *out++ = '-';
-    }
+    *out = '-';
+    out += bits >> 31;
     const uint64_t significand = (bits & (kHiddenBit - 1)) | kHiddenBit;
     const int shift = kExponentBias - biased;  // 5 to 46 here
     const Binade& binade = kBinades[biased];
-    uint64_t scaled = significand * binade.scale;
-    int exponent = binade.exponent;
-    if ((scaled >> shift) >= 1000000) {  // at or above the next power of ten
-        scaled = significand * binade.scaleAbove;
-        ++exponent;
-    }
+    // At or above the next power of ten, the other scale; chosen without a branch, since
+    // neighbouring coordinates fall on either side of it as often as not.
+    const uint64_t above = significand >= binade.above ? 1 : 0;
+    const uint64_t scale = binade.scale ^ ((binade.scale ^ binade.scaleAbove) & (0 - above));
+    const uint64_t scaled = significand * scale;
+    int exponent = binade.exponent + static_cast<int>(above);
     auto digits = static_cast<uint32_t>(roundShifted(scaled, shift));
     if (digits == 1000000) {  // rounded up to the next power of ten
         digits = 100000;

@@ -1,5 +1,7 @@
 #include "output/text_format.h"
 
+#include "output/decimal_digits.h"
+
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -162,9 +164,57 @@ bool fixedDigits(double value, int digits, uint64_t& whole, uint64_t& fraction) 
     return true;
 }
 
+// "%.<Digits>f" when one rounding of value 10^Digits in double precision already decides
+// the digits: below 2^40 the product is within 2^-14 of the exact one, so unless its
+// fraction lies that close to one half, both round to the same integer. The few
+// near-halfway products (ties among them) return nullptr and take the exact route. The
+// count of digits is a constant here, so every division is a multiplication.
+template <int Digits>
+char* quickFixed(char* out, double value) {
+    constexpr uint64_t kScale = kPowersOfTen[Digits];
+    const double scaled = std::fabs(value) * static_cast<double>(kScale);
+    if (!(scaled < 0x1p40)) {
+        return nullptr;  // also not a number
+    }
+    const auto truncated = static_cast<uint64_t>(scaled);
+    const double fraction = scaled - static_cast<double>(truncated);  // exact
+    constexpr double kMargin = 0x1p-12;
+    if (fraction > 0.5 - kMargin && fraction < 0.5 + kMargin) {
+        return nullptr;
+    }
+    const uint64_t rounded = truncated + (fraction > 0.5 ? 1 : 0);
+    const uint64_t whole = rounded / kScale;
+    uint64_t rest = rounded - whole * kScale;
+    *out = '-';  // printf keeps the sign of a negative value that rounds to zero
+    out += std::signbit(value) ? 1 : 0;
+    out = writeUnsigned(out, whole);
+    *out = '.';
+    char* at = out + 1 + Digits;
+    for (int left = Digits; left >= 2; left -= 2) {
+        at -= 2;
+        storeDigitPair(at, static_cast<uint32_t>(rest % 100));
+        rest /= 100;
+    }
+    if constexpr (Digits % 2 != 0) {
+        out[1] = static_cast<char>('0' + rest);
+    }
+    return out + 1 + Digits;
+}
+
 }  // namespace
 
 char* formatFixed(char* out, double value, int digits) {
+    char* quick = nullptr;
+    switch (digits) {  // the counts the outputs and the neuron text use
+        case 2: quick = quickFixed<2>(out, value); break;
+        case 3: quick = quickFixed<3>(out, value); break;
+        case 4: quick = quickFixed<4>(out, value); break;
+        case 6: quick = quickFixed<6>(out, value); break;
+        default: break;
+    }
+    if (quick != nullptr) {
+        return quick;
+    }
     uint64_t whole = 0;
     uint64_t fraction = 0;
     if (digits < 1 || digits > 10 || !fixedDigits(value, digits, whole, fraction)) {
@@ -173,7 +223,7 @@ char* formatFixed(char* out, double value, int digits) {
     if (std::signbit(value)) {
         *out++ = '-';  // printf keeps the sign of a negative value that rounds to zero
     }
-    out = std::to_chars(out, out + kNumberRoom, whole).ptr;
+    out = writeUnsigned(out, whole);
     *out++ = '.';
     for (int i = digits - 1; i >= 0; --i) {
         out[i] = static_cast<char>('0' + fraction % 10);
@@ -204,7 +254,11 @@ char* formatF(char* out, double value) {
 }
 
 char* formatInt(char* out, long value) {
-    return std::to_chars(out, out + kNumberRoom, value).ptr;
+    if (value < 0) {
+        *out++ = '-';
+        return writeUnsigned(out, 0 - static_cast<unsigned long>(value));
+    }
+    return writeUnsigned(out, static_cast<unsigned long>(value));
 }
 
 }  // namespace arborist
