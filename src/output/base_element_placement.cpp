@@ -6,6 +6,7 @@
 #include "output/text_sink.h"
 
 #include <cmath>
+#include <cstring>
 #include <string_view>
 
 namespace arborist {
@@ -71,12 +72,19 @@ void placePovObject(TextSink& sink, const Vec3& from, const SegmentMeasure& meas
     char* out = putLiteral(textRoom(sink, kLineRoom), "object{l_base finish{t_base} pigment{color col_");
     out = putInt(out, colour % 16);
     out = putLiteral(out, "}scale<");
-    out = putPovTriple(out, width, length, width);
-    out = putLiteral(out, ">rotate<");
-    out = putPovTriple(out, 0.0f, 0.0f, -tilt);
-    out = putLiteral(out, ">rotate<");
-    out = putPovTriple(out, 0.0f, -turn, 0.0f);
-    out = putLiteral(out, ">translate<");
+    // The width twice: its text is made once. The zeros of the two rotations are "0".
+    char* const widthText = out;
+    out = formatFloatG(out, width);
+    const auto widthLength = static_cast<std::size_t>(out - widthText);
+    out = putLiteral(out, ", ");
+    out = formatFloatG(out, length);
+    out = putLiteral(out, ", ");
+    std::memmove(out, widthText, widthLength);
+    out = putLiteral(out + widthLength, ">rotate<0, 0, ");
+    out = formatFloatG(out, -tilt);
+    out = putLiteral(out, ">rotate<0, ");
+    out = formatFloatG(out, -turn);
+    out = putLiteral(out, ", 0>translate<");
     out = putPovTriple(out, from.x, from.z, from.y);
     textWritten(sink, putLiteral(out, ">}\n"));
 }

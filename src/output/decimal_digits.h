@@ -76,28 +76,41 @@ inline int decimalLength(uint64_t value) {
     return length + (value >= 10) + (value >= 100) + (value >= 1000);
 }
 
-// A number in decimal without leading zeros, as "%d" writes a non-negative one. Numbers
-// below 10^4, which most are, take one or two pairs; larger ones go from the last digit
-// back, two at a time.
-inline char* writeUnsigned(char* out, uint64_t value) {
+// A number below 10^4 in decimal without leading zeros: one or two pairs.
+inline char* writeBelowTenThousand(char* out, uint32_t value) {
     if (value < 100) {
         if (value < 10) {
             *out = static_cast<char>('0' + value);
             return out + 1;
         }
-        storeDigitPair(out, static_cast<uint32_t>(value));
+        storeDigitPair(out, value);
         return out + 2;
     }
+    const uint32_t high = value / 100;
+    const uint32_t low = value - high * 100;
+    if (high < 10) {
+        *out = static_cast<char>('0' + high);
+        storeDigitPair(out + 1, low);
+        return out + 3;
+    }
+    storeDigitPair(out, high);
+    storeDigitPair(out + 2, low);
+    return out + 4;
+}
+
+// A number in decimal without leading zeros, as "%d" writes a non-negative one. Numbers
+// below 10^8, which nearly all are, take up to four pairs; larger ones go from the last
+// digit back, two at a time.
+inline char* writeUnsigned(char* out, uint64_t value) {
     if (value < 10000) {
-        const auto high = static_cast<uint32_t>(value / 100);
-        const auto low = static_cast<uint32_t>(value - uint64_t{high} * 100);
-        if (high < 10) {
-            *out = static_cast<char>('0' + high);
-            storeDigitPair(out + 1, low);
-            return out + 3;
-        }
-        storeDigitPair(out, high);
-        storeDigitPair(out + 2, low);
+        return writeBelowTenThousand(out, static_cast<uint32_t>(value));
+    }
+    if (value < 100000000) {
+        const auto high = static_cast<uint32_t>(value / 10000);
+        const auto low = static_cast<uint32_t>(value - uint64_t{high} * 10000);
+        out = writeBelowTenThousand(out, high);
+        storeDigitPair(out, low / 100);
+        storeDigitPair(out + 2, low % 100);
         return out + 4;
     }
     char* const end = out + decimalLength(value);

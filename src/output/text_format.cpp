@@ -201,20 +201,8 @@ char* quickFixed(char* out, double value) {
     return out + 1 + Digits;
 }
 
-}  // namespace
-
-char* formatFixed(char* out, double value, int digits) {
-    char* quick = nullptr;
-    switch (digits) {  // the counts the outputs and the neuron text use
-        case 2: quick = quickFixed<2>(out, value); break;
-        case 3: quick = quickFixed<3>(out, value); break;
-        case 4: quick = quickFixed<4>(out, value); break;
-        case 6: quick = quickFixed<6>(out, value); break;
-        default: break;
-    }
-    if (quick != nullptr) {
-        return quick;
-    }
+// Every value and count of digits, exactly; out of line, since most values take the quick route.
+[[gnu::noinline]] char* formatFixedExactly(char* out, double value, int digits) {
     uint64_t whole = 0;
     uint64_t fraction = 0;
     if (digits < 1 || digits > 10 || !fixedDigits(value, digits, whole, fraction)) {
@@ -230,6 +218,20 @@ char* formatFixed(char* out, double value, int digits) {
         fraction /= 10;
     }
     return out + digits;
+}
+
+}  // namespace
+
+char* formatFixed(char* out, double value, int digits) {
+    char* quick = nullptr;
+    switch (digits) {  // the counts the outputs and the neuron text use
+        case 2: quick = quickFixed<2>(out, value); break;
+        case 3: quick = quickFixed<3>(out, value); break;
+        case 4: quick = quickFixed<4>(out, value); break;
+        case 6: quick = quickFixed<6>(out, value); break;
+        default: break;
+    }
+    return quick != nullptr ? quick : formatFixedExactly(out, value, digits);
 }
 
 // std::to_chars with an explicit precision is defined to give exactly the text of the

@@ -33,7 +33,10 @@ const TurnMemo& cosineAndSine(float theta) {
 
 }  // namespace
 
-Matrix3 rotationMatrix(float theta, const Vec3& k) {
+namespace {
+
+// Both built inline into rotatePair, the turtle's most frequent step.
+[[gnu::always_inline]] inline Matrix3 buildRotation(float theta, const Vec3& k) {
     const TurnMemo& turn = cosineAndSine(theta);
     const float c = turn.cosine;
     const float s = turn.sine;
@@ -48,15 +51,25 @@ Matrix3 rotationMatrix(float theta, const Vec3& k) {
     }};
 }
 
-Vec3 multiply(const Matrix3& matrix, const Vec3& v) {
+[[gnu::always_inline]] inline Vec3 applyRotation(const Matrix3& matrix, const Vec3& v) {
     auto row = [&](int i) { return matrix.m[i][0] * v.x + matrix.m[i][1] * v.y + matrix.m[i][2] * v.z; };
     return Vec3{row(0), row(1), row(2)};
 }
 
+}  // namespace
+
+Matrix3 rotationMatrix(float theta, const Vec3& k) {
+    return buildRotation(theta, k);
+}
+
+Vec3 multiply(const Matrix3& matrix, const Vec3& v) {
+    return applyRotation(matrix, v);
+}
+
 void rotatePair(Vec3& a, Vec3& b, const Vec3& k, float theta) {
-    const Matrix3 matrix = rotationMatrix(theta, k);
-    a = multiply(matrix, a);
-    b = multiply(matrix, b);
+    const Matrix3 matrix = buildRotation(theta, k);
+    a = applyRotation(matrix, a);
+    b = applyRotation(matrix, b);
     normalize(a);
     normalize(b);
 }

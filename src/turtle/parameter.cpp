@@ -101,24 +101,31 @@ bool readModelDecimal(const char* text, float& value, const char*& close) {
     return true;
 }
 
+// Any other parameter text: up to the next ")" (or the end of the string), read as strtof
+// reads it, by readPlainDecimal where it can. Kept out of line: it is rare.
+[[gnu::noinline]] float readGeneralParameter(const char* text, const char*& close) {
+    close = std::strchr(text, ')');
+    const std::size_t length = close != nullptr ? static_cast<std::size_t>(close - text) : std::strlen(text);
+    close = text + length;
+    float value = 0.0f;
+    if (!readPlainDecimal(text, length, value)) {
+        // The number is read from a terminated copy, so that it cannot run past the ")".
+        const std::string copy(text, length);
+        value = std::strtof(copy.c_str(), nullptr);
+    }
+    return value;
+}
+
 }  // namespace
 
 float readParameter(const char* lString, int64_t& index) {
     const char* text = lString + index + 2;
     float value = 0.0f;
     const char* close = nullptr;
-    if (readModelDecimal(text, value, close)) {
-        index = close - lString;
-    } else {
-        close = std::strchr(text, ')');
-        const std::size_t length = close != nullptr ? static_cast<std::size_t>(close - text) : std::strlen(text);
-        index += 2 + static_cast<int64_t>(length);
-        if (!readPlainDecimal(text, length, value)) {
-            // The number is read from a terminated copy, so that it cannot run past the ")".
-            std::string copy(text, length);
-            value = std::strtof(copy.c_str(), nullptr);
-        }
+    if (!readModelDecimal(text, value, close)) {
+        value = readGeneralParameter(text, close);
     }
+    index = close - lString;
     if (turtleWalk.fractionalMode) {
         value *= runSettings.depthFraction;
     }
