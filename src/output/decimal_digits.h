@@ -62,9 +62,14 @@ inline void storeWord(char* out, uint64_t word) {
     std::memcpy(out, &word, 8);
 }
 
-// The six digits of a number below 10^6, leading zeros included; stores 8 bytes.
+// The six digits of a number below 10^6, leading zeros included, as three pairs.
 inline void storeSixDigits(char* out, uint32_t value) {
-    storeWord(out, sixDigitsOf(value).word);
+    const uint32_t high = value / 10000;
+    const uint32_t rest = value - high * 10000;
+    const uint32_t middle = rest / 100;
+    storeDigitPair(out, high);
+    storeDigitPair(out + 2, middle);
+    storeDigitPair(out + 4, rest - middle * 100);
 }
 
 // How many decimal digits a number has (1 for 0).

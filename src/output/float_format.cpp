@@ -188,9 +188,8 @@ char* formatFloatF(char* out, float value) {
     } else if (shift < 64) {
         millionths = roundShifted(scaled, shift);
     }  // else below 2^-40: every digit shown is 0, and the rest is under half a unit
-    if ((bits >> 31) != 0) {
-        *out++ = '-';  // printf keeps the sign of a negative value that rounds to zero
-    }
+    *out = '-';  // printf keeps the sign of a negative value that rounds to zero
+    out += bits >> 31;
     const uint64_t whole = millionths / 1000000;
     out = writeUnsigned(out, whole);
     *out = '.';
