@@ -67,11 +67,14 @@ Vec3 multiply(const Matrix3& matrix, const Vec3& v) {
 }
 
 void rotatePair(Vec3& a, Vec3& b, const Vec3& k, float theta) {
+    // Worked on in locals and stored once: the frame's vectors stay in registers.
     const Matrix3 matrix = buildRotation(theta, k);
-    a = applyRotation(matrix, a);
-    b = applyRotation(matrix, b);
-    normalize(a);
-    normalize(b);
+    Vec3 turnedA = applyRotation(matrix, a);
+    Vec3 turnedB = applyRotation(matrix, b);
+    normalize(turnedA);
+    normalize(turnedB);
+    a = turnedA;
+    b = turnedB;
 }
 
 }  // namespace arborist
