@@ -33,12 +33,17 @@ inline uint64_t pairBytes(uint32_t pair) {
     return bytes;
 }
 
+// The pairs come from one product: value times 2^32 / 10^4 (rounded up, which is exact for
+// every value below 10^6) holds the first pair above its low 32 bits and the rest as a
+// binary fraction, whose next two digits each multiplication by 100 lifts out.
 inline SixDigits sixDigitsOf(uint32_t value) {
+    constexpr uint64_t kLow32 = 0xFFFFFFFFu;
     SixDigits digits;
-    digits.high = value / 10000;
-    const uint32_t rest = value - digits.high * 10000;
-    digits.middle = rest / 100;
-    digits.low = rest - digits.middle * 100;
+    const uint64_t product = uint64_t{value} * 429497;
+    digits.high = static_cast<uint32_t>(product >> 32);
+    const uint64_t afterHigh = (product & kLow32) * 100;
+    digits.middle = static_cast<uint32_t>(afterHigh >> 32);
+    digits.low = static_cast<uint32_t>(((afterHigh & kLow32) * 100) >> 32);
     if constexpr (std::endian::native == std::endian::little) {
         digits.word = pairBytes(digits.high) | pairBytes(digits.middle) << 16 | pairBytes(digits.low) << 32 |
                       uint64_t{0x3030} << 48;

@@ -1,15 +1,21 @@
 // "%g" and "%f" of single-precision values, the coordinates of every text output. A float
-// has a 24-bit significand m and its value is m 2^-shift, so the decimal digits that printf
-// rounds to (nearest, ties to even, from the exact binary value) come from m 10^k, which
-// fits 64 bits here: no 128-bit arithmetic and no division by a variable. Values outside
-// the ranges below take the general conversions of text_format.cpp.
+// has a 24-bit significand, so its product with 10^k for k up to 12 (whose odd part 5^k
+// has at most 28 bits) is exact in double precision: the digits that printf rounds to
+// (nearest, ties to even, from the exact binary value) are that product rounded once to
+// an integer. No 128-bit arithmetic, no division, no loop. Values outside the ranges
+// below take the general conversions of text_format.cpp.
 #include "output/decimal_digits.h"
 #include "output/text_format.h"
 
 #include <array>
 #include <bit>
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+
+// The products below must be rounded to double precision, not held in wider registers.
+static_assert(FLT_EVAL_METHOD == 0);
 
 namespace arborist {
 
@@ -37,9 +43,8 @@ constexpr uint64_t powerOfTen(int n) {
 // next power of ten) to six digits before the point.
 struct Binade {
     int exponent = 0;
-    uint64_t scale = 0;       // 10^(5 - exponent)
-    uint64_t scaleAbove = 0;  // 10^(4 - exponent), for significands of at least `above`
-    uint64_t above = 0;       // the least significand whose value reaches 10^(exponent + 1)
+    double scales[2] = {};  // 10^(5 - exponent), and 10^(4 - exponent) at or above `above`
+    uint64_t above = 0;     // the least significand whose value reaches 10^(exponent + 1)
 };
 
 constexpr int decimalExponentOfPowerOfTwo(int b) {
@@ -63,10 +68,10 @@ constexpr auto kBinades = [] {
     for (int biased = kFirstGeneralBinade; biased <= kLastGeneralBinade; ++biased) {
         Binade& binade = binades[biased];
         binade.exponent = decimalExponentOfPowerOfTwo(biased - 127);
-        binade.scale = powerOfTen(5 - binade.exponent);
-        binade.scaleAbove = binade.exponent < 5 ? powerOfTen(4 - binade.exponent) : 0;
-        // m 2^-shift >= 10^(exponent + 1), in integers on both sides.
+        binade.scales[0] = static_cast<double>(powerOfTen(5 - binade.exponent));
+        binade.scales[1] = binade.exponent < 5 ? static_cast<double>(powerOfTen(4 - binade.exponent)) : 0.0;
         const int shift = kExponentBias - biased;
+        // m 2^-shift >= 10^(exponent + 1), in integers on both sides.
         const int next = binade.exponent + 1;
         if (next >= 0) {
             binade.above = powerOfTen(next) << shift;
@@ -127,13 +132,11 @@ char* layOutGeneral(char* out, uint32_t value, int exponent) {
     return end + 4;
 }
 
-// m 2^-shift rounded to an integer, to nearest with ties to even; shift from 1 to 63.
-uint64_t roundShifted(uint64_t scaled, int shift) {
-    const uint64_t whole = scaled >> shift;
-    const uint64_t rest = scaled & ((uint64_t{1} << shift) - 1);
-    const uint64_t half = uint64_t{1} << (shift - 1);
-    const uint64_t up = static_cast<uint64_t>(rest > half) | (static_cast<uint64_t>(rest == half) & whole);
-    return whole + (up & 1);
+// A non-negative double below 2^52 rounded to an integer, to nearest with ties to even:
+// adding 2^52 leaves no bits below the point, and the addition rounds as printf does.
+uint64_t roundToInteger(double value) {
+    constexpr double kNoFraction = 0x1p52;
+    return static_cast<uint64_t>((value + kNoFraction) - kNoFraction);
 }
 
 }  // namespace
@@ -154,15 +157,13 @@ char* formatFloatG(char* out, float value) {
     *out = '-';
     out += bits >> 31;
     const uint64_t significand = (bits & (kHiddenBit - 1)) | kHiddenBit;
-    const int shift = kExponentBias - biased;  // 5 to 46 here
     const Binade& binade = kBinades[biased];
     // At or above the next power of ten, the other scale; chosen without a branch, since
     // neighbouring coordinates fall on either side of it as often as not.
-    const uint64_t above = significand >= binade.above ? 1 : 0;
-    const uint64_t scale = binade.scale ^ ((binade.scale ^ binade.scaleAbove) & (0 - above));
-    const uint64_t scaled = significand * scale;
+    const std::size_t above = significand >= binade.above ? 1 : 0;
+    const double scaled = std::fabs(static_cast<double>(value)) * binade.scales[above];  // exact
     int exponent = binade.exponent + static_cast<int>(above);
-    auto digits = static_cast<uint32_t>(roundShifted(scaled, shift));
+    auto digits = static_cast<uint32_t>(roundToInteger(scaled));
     if (digits == 1000000) {  // rounded up to the next power of ten
         digits = 100000;
         ++exponent;
@@ -171,25 +172,15 @@ char* formatFloatG(char* out, float value) {
 }
 
 char* formatFloatF(char* out, float value) {
-    const uint32_t bits = std::bit_cast<uint32_t>(value);
-    const int biased = static_cast<int>((bits >> kSignificandBits) & 0xFF);
-    // Up to 2^44 the value times 10^6 fits 64 bits; beyond it, and for infinities and NaN,
-    // the general conversion.
-    constexpr int kLargestShiftedUp = 20;
-    if (biased > kExponentBias + kLargestShiftedUp) {
+    // Exact as in formatFloatG: 10^6 has the odd part 5^6. Products from 2^52 up, and
+    // infinities and NaN, take the general conversion.
+    const double scaled = std::fabs(static_cast<double>(value)) * 1e6;
+    if (!(scaled < 0x1p52)) {
         return formatF(out, value);
     }
-    const uint64_t significand = biased == 0 ? (bits & (kHiddenBit - 1)) : ((bits & (kHiddenBit - 1)) | kHiddenBit);
-    const int shift = (biased == 0 ? kExponentBias - 1 : kExponentBias) - biased;
-    const uint64_t scaled = significand * 1000000;
-    uint64_t millionths = 0;
-    if (shift <= 0) {
-        millionths = scaled << -shift;
-    } else if (shift < 64) {
-        millionths = roundShifted(scaled, shift);
-    }  // else below 2^-40: every digit shown is 0, and the rest is under half a unit
+    const uint64_t millionths = roundToInteger(scaled);
     *out = '-';  // printf keeps the sign of a negative value that rounds to zero
-    out += bits >> 31;
+    out += std::signbit(value) ? 1 : 0;
     const uint64_t whole = millionths / 1000000;
     out = writeUnsigned(out, whole);
     *out = '.';

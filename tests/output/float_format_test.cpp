@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -127,6 +128,23 @@ TEST(FloatFormat, FixedDigitsNearHalfwayGivePrintfsText) {
     }
     EXPECT_TRUE(firstDifference.empty()) << firstDifference;
     EXPECT_GT(checked, 2'000'000);
+}
+
+// The digit pairs taken from one product, against division, for every six-digit number.
+TEST(FloatFormat, SixDigitsComeOutAsTheirThreePairs) {
+    long wrong = 0;
+    for (uint32_t value = 0; value < 1000000; ++value) {
+        const SixDigits digits = sixDigitsOf(value);
+        char text[8];
+        std::memcpy(text, &digits.word, 8);
+        char expected[16];
+        std::snprintf(expected, sizeof expected, "%06u00", value);
+        if (digits.high != value / 10000 || digits.middle != value / 100 % 100 || digits.low != value % 100 ||
+            std::memcmp(text, expected, 8) != 0) {
+            ++wrong;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(FloatFormat, IntegersOfEveryLengthGivePrintfsText) {
