@@ -40,6 +40,12 @@ a
 -G\na
 -S\n-3
 -u
+-q\n-o\no.pov\n-B\na
+-u3\n-s2\n-oo.vol\na
+--help
+-h
+--version
+a\n-v
 LINES
 
 # ls files: the first byte asks for -u 3 and -S 8 (0x3B); all examples and fixtures.

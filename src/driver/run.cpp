@@ -1,8 +1,11 @@
 #include "driver/run.h"
 
 #include "driver/console.h"
+#include "driver/help.h"
+#include "driver/option_values.h"
 #include "driver/options.h"
 #include "driver/run_settings.h"
+#include "driver/warnings.h"
 #include "driver/working_buffers.h"
 #include "distributions/parameter_table.h"
 #include "distributions/random.h"
@@ -19,6 +22,7 @@
 #include "output/ground_plane.h"
 #include "output/output_files.h"
 #include "output/output_format.h"
+#include "output/output_paths.h"
 #include "output/polygon_tables.h"
 #include "output/primitives.h"
 #include "turtle/turtle_state.h"
@@ -40,23 +44,9 @@ static_assert(std::char_traits<char>::length(kDashedLine) == 57);
 
 void printBanner() {
     printMessage("%s\n", kDashedLine);
-    printMessage("%s v%s (%s)\n", "Arborist Generator", "1.08", "Sep 21 2001");
+    printMessage("%s v%s (%s)\n", "Arborist Generator", kProgramVersion, "Sep 21 2001");
     printMessage("%s v%s\n", "\tbased on Ramulus", "5.0");
     printMessage("%s\n", kDashedLine);
-}
-
-// An option's argument parsed with a scanf conversion; one that does not parse leaves the field.
-template <typename T>
-bool parseOption(char letter, const char* conversion, T& field) {
-    std::string argument;
-    if (!queryOption(letter, argument)) {
-        return false;
-    }
-    T value;
-    if (std::sscanf(argument.c_str(), conversion, &value) == 1) {
-        field = value;
-    }
-    return true;
 }
 
 void readStringSize() {
@@ -66,9 +56,13 @@ void readStringSize() {
         return;
     }
     long kilobytes = 0;
-    if (std::sscanf(argument.c_str(), "%ld", &kilobytes) != 1 || kilobytes <= 0) {
+    const NumberParse parse = parseNumber(argument, kilobytes);
+    if (parse == NumberParse::Nothing || kilobytes <= 0) {
         fatalError("String size [%s] of option -S is not a positive number of Kbytes",
                    argument.c_str());
+    }
+    if (parse == NumberParse::Start) {
+        warnNotANumber('S', argument, std::to_string(kilobytes));
     }
     // A size too large to be had still fails at allocation, with the allocation's message.
     constexpr long kLargest = std::numeric_limits<int64_t>::max() / 1024;
@@ -78,23 +72,36 @@ void readStringSize() {
 
 void readSeedingOptions() {
     RunSettings& s = runSettings;
-    s.tildeAmountGiven = parseOption('L', "%f", s.tildeAmount);
+    s.tildeAmountGiven = readOptionNumber('L', s.tildeAmount);
     seedRandom(s.tildeAmountGiven ? 0u : static_cast<uint32_t>(std::time(nullptr)));
-    s.tAmountGiven = parseOption('P', "%f", s.tAmount);
+    s.tAmountGiven = readOptionNumber('P', s.tAmount);
     if (s.tAmountGiven) {
         seedRandom(0);
     }
+}
+
+// The generator's seed for -s x on the ls road. The bits of the single-precision x alone (as
+// the growth models take them) would do poorly: two states of this generator that differ
+// only in their high bits go on differing only there, and the bits of 1, 2 and 3 differ only
+// there (those of x and -x only in the sign bit, which gives the very same draws). A
+// bijective mix spreads the difference over all the bits: every value of x still gives its
+// own sequence, and -s 0 still gives seed 0, as -L and -P do.
+uint32_t lsRoadSeed(float value) {
+    uint32_t bits = std::bit_cast<uint32_t>(value);
+    bits ^= bits >> 16;
+    bits *= 0x85ebca6bu;
+    bits ^= bits >> 13;
+    bits *= 0xc2b2ae35u;
+    bits ^= bits >> 16;
+    return bits;
 }
 
 }  // namespace
 
 ModelSelectors readRunOptions() {
     RunSettings& s = runSettings;
-    parseOption('t', "%f", s.minThickness);
-    long polygonLimit = s.polygonLimit;
-    if (parseOption('p', "%ld", polygonLimit)) {
-        s.polygonLimit = static_cast<int32_t>(polygonLimit);
-    }
+    readOptionNumber('t', s.minThickness);
+    readObjectLimit('p', s.polygonLimit);
     readSeedingOptions();
     readStringSize();
     s.baseElementEnabled = queryOption('X', s.baseElementName);
@@ -116,10 +123,15 @@ ModelSelectors readRunOptions() {
     models.burke = queryOption('M');
     models.hillman = queryOption('H');
     models.tamori = queryOption('Y');
-    s.seedGiven = parseOption('s', "%f", s.seed);
+    s.seedGiven = readOptionNumber('s', s.seed);
     if (!s.seedGiven) {
         s.seed = 0.0f;
+    } else if (!models.any()) {
+        seedRandom(lsRoadSeed(s.seed));  // the growth-model road seeds its models itself
     }
+    s.outputPathGiven = queryOption('o', s.outputPath);
+    requireOutputFolder();
+    progressMeter.quiet = queryOption('q');
     return models;
 }
 
@@ -163,10 +175,8 @@ void runGrowthModelRoad(const ModelSelectors& models) {
 
 void runLsRoad() {
     readLsFile();
-    std::string argument;
-    if (queryOption('u', argument)) {
-        short count = 0;
-        std::sscanf(argument.c_str(), "%hd", &count);
+    short count = 0;
+    if (readOptionNumber('u', count)) {
         printMessage("Mutating       : ..");
         for (int i = 1; i <= count; ++i) {
             printMessage("\b\b%-2d", i);
@@ -178,35 +188,47 @@ void runLsRoad() {
     rewriteLString();
 }
 
-void writeOutput() {
+WalkOutcome writeOutput() {
     outputState.format = resolveOutputFormat(runSettings);
-    interpretLString();
+    const WalkOutcome outcome = interpretLString();
     if (queryOption('g')) {
         addGroundPlane();
     }
     closeOutput();
+    return outcome;
 }
 
 namespace {
 
 void run(int argumentCount, char** argumentVector) {
     setScannerArguments(argumentCount, argumentVector);
+    setOptionString(kOptionString);
+    switch (informationRequest()) {
+        case InformationRequest::Help:
+            printHelp();
+            return;
+        case InformationRequest::Version:
+            printVersion();
+            return;
+        case InformationRequest::None:
+            break;
+    }
     printBanner();
     if (argumentCount < 2) {
         printUsage();
         fatalError("Need arguments\n");
     }
-    setOptionString(kOptionString);
     for (int slot = 0; slot < kFileBufferSlots; ++slot) {
         allocateFileBuffer(slot);
     }
     const ModelSelectors models = readRunOptions();
+    warnAboutWordsAfterFileName();
     if (models.any()) {
         runGrowthModelRoad(models);
     } else {
         runLsRoad();
     }
-    writeOutput();
+    warnAboutWalk(writeOutput(), !models.any());
     printMessage("\n");
 }
 

@@ -1,8 +1,10 @@
 #include "lsystem/ls_reader.h"
 
 #include "driver/console.h"
+#include "driver/option_values.h"
 #include "driver/options.h"
 #include "driver/run_settings.h"
+#include "driver/warnings.h"
 #include "driver/working_buffers.h"
 #include "lsystem/rule_table.h"
 
@@ -33,16 +35,18 @@ void parseLeadingFloat(const std::string& text, float& field) {
     std::sscanf(text.c_str(), "%f", &field);
 }
 
+// The generation counter is 16-bit: the depth's whole part, plus one for a fraction, must
+// fit it (so 32767 fits, and -32768.5, whose generations count -32768).
+bool generationCountFits(float recursionDepth) {
+    return recursionDepth > -32769.0f && recursionDepth <= 32767.0f;
+}
+
 void readRecursionDepth(std::FILE* stream) {
     float recursionDepth = 0.0f;
     parseLeadingFloat(readLineSkippingComments(stream), recursionDepth);
-    std::string argument;
-    if (queryOption('r', argument)) {
-        parseLeadingFloat(argument, recursionDepth);
-    }
+    readOptionNumber('r', recursionDepth);
     printMessage("Recursion depth: %g\n", recursionDepth);
-    // The generation counter is 16-bit; a depth it cannot hold (or not a number) is refused.
-    if (!(recursionDepth >= -32768.0f && recursionDepth < 32767.0f)) {
+    if (!generationCountFits(recursionDepth)) {  // also refuses a depth that is not a number
         fatalError("Recursion depth %g out of range", recursionDepth);
     }
     RunSettings& s = runSettings;
@@ -57,10 +61,7 @@ void readRecursionDepth(std::FILE* stream) {
 void readAngle(std::FILE* stream) {
     float degrees = runSettings.angle;
     parseLeadingFloat(readLineSkippingComments(stream), degrees);
-    std::string argument;
-    if (queryOption('a', argument)) {
-        parseLeadingFloat(argument, degrees);
-    }
+    readOptionNumber('a', degrees);
     printMessage("Basic angle    : %g\n", degrees);
     runSettings.angle = static_cast<float>(degrees / 180.0 * 3.141592654);
 }
@@ -169,9 +170,11 @@ std::string firstToken(const std::string& line) {
 
 void readLsFile() {
     allocateWorkingBuffers();
-    const std::string fileName = findFileName() + ".ls";
+    const std::string typedName = findFileName();
+    const std::string fileName = typedName + ".ls";
     FileHandle file{std::fopen(fileName.c_str(), "r")};
     if (!file) {
+        explainMissingLsFile(typedName);
         fatalError("Cannot find file [%s]", fileName.c_str());
     }
     printMessage("Arborist file  : %s\n", fileName.c_str());

@@ -5,9 +5,12 @@
 #include "driver/working_buffers.h"
 #include "distributions/random.h"
 #include "lsystem/rule_table.h"
+#include "output/output_paths.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace arborist {
 
@@ -140,13 +143,13 @@ void mutateRules() {
 }
 
 void saveMutationFile() {
-    constexpr const char* kFileName = "mutation.ls";
-    std::remove(kFileName);
-    std::FILE* file = std::fopen(kFileName, "w");
+    const std::string path = runFilePath(RunFile::MutationFile);
+    std::remove(path.c_str());
+    std::FILE* file = std::fopen(path.c_str(), "w");
     if (file == nullptr) {
-        fatalError("Cannot open file [%s]", kFileName);
+        failToCreate(path, errno);
     }
-    printMessage("Saving ls file : %s\n", kFileName);
+    printMessage("Saving ls file : %s\n", path.c_str());
     const RunSettings& s = runSettings;
     std::fprintf(file, "%d\n", s.generationCount);
     std::fprintf(file, "%g\n", s.angle / 3.141592654 * 180.0);
@@ -159,7 +162,7 @@ void saveMutationFile() {
     std::fputs("@\n", file);
     const bool written = std::ferror(file) == 0;
     if (std::fclose(file) != 0 || !written) {
-        fatalError("Cannot write file [%s]", kFileName);
+        fatalError("Cannot write file [%s]", path.c_str());
     }
 }
 

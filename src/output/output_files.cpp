@@ -4,9 +4,11 @@
 #include "driver/run_settings.h"
 #include "output/base_element.h"
 #include "output/binary_io.h"
+#include "output/output_paths.h"
 #include "output/text_sink.h"
 #include "output/vol_format.h"
 
+#include <cerrno>
 #include <string>
 #include <string_view>
 
@@ -16,49 +18,42 @@ OutputState outputState;
 
 namespace {
 
-struct SingleFile {
-    const char* name;
-    const char* echo;
-};
-
-SingleFile singleFileOf(OutputFormat format) {
-    const bool include = runSettings.povIncludeFiles;
+// The console line that echoes the output file's name.
+const char* echoOf(OutputFormat format) {
     switch (format) {
         case OutputFormat::PovObjects:
         case OutputFormat::PovBlob:
-            return {include ? "output.inc" : "output.pov", "Pov file       : %s\n"};
+        case OutputFormat::PovBlobSet:
+            return "Pov file       : %s\n";
         case OutputFormat::BlobSculptor:
-            return {"output.blb", "Blob file      : %s\n"};
+            return "Blob file      : %s\n";
         case OutputFormat::DxfPolyface:
         case OutputFormat::Dxf3dFace:
-            return {"output.dxf", "Dxf file       : %s\n"};
+            return "Dxf file       : %s\n";
         case OutputFormat::RawTriangles:
-            return {"output.raw", "Raw file       : %s\n"};
+            return "Raw file       : %s\n";
         case OutputFormat::Vrml:
-            return {"output.wrl", "VRML file      : %s\n"};
+            return "VRML file      : %s\n";
         case OutputFormat::SouthamptonArchive:
-            return {"output.swc", "Turner Southampton Archive file      : %s\n"};
-        case OutputFormat::PovBlobSet:
+            return "Turner Southampton Archive file      : %s\n";
         case OutputFormat::Vol:
             break;
     }
-    return {"output.vol", "Datafile       : %s\n"};
+    return "Datafile       : %s\n";
 }
 
-std::FILE* createFile(const char* name, const char* echo, const char* mode) {
-    printMessage(echo, name);
-    std::FILE* stream = std::fopen(name, mode);
+std::FILE* createFile(const std::string& path, const char* mode) {
+    printMessage(echoOf(outputState.format), path.c_str());
+    std::FILE* stream = std::fopen(path.c_str(), mode);
     if (stream == nullptr) {
-        fatalError("Cannot open file [%s]", name);
+        failToCreate(path, errno);
     }
     return stream;
 }
 
 void openBlobSet() {
-    const char* extension = runSettings.povIncludeFiles ? "inc" : "pov";
     for (int index = 0; index < kBlobSetFiles; ++index) {
-        const std::string name = "output" + std::to_string(index) + "." + extension;
-        std::FILE* stream = createFile(name.c_str(), "Pov file       : %s\n", "w");
+        std::FILE* stream = createFile(runFilePath(RunFile::BlobSetFile, index), "w");
         outputState.blobStreams[index] = stream;
         const std::string_view component = "component 1.0 1.0 <0, 0, 0>\n";
         writeChecked(stream, component.data(), component.size());
@@ -145,9 +140,8 @@ void openOutput() {
         openBlobSet();
         return;
     }
-    const SingleFile file = singleFileOf(outputState.format);
     const bool binary = outputState.format == OutputFormat::Vol;
-    outputState.outputStream = createFile(file.name, file.echo, binary ? "wb" : "w");
+    outputState.outputStream = createFile(runFilePath(RunFile::Output), binary ? "wb" : "w");
     attachFileBuffer(outputState.outputStream, 0);
     if (binary) {
         writeVolHeader(outputState.outputStream);

@@ -5,6 +5,7 @@
 #include "output/text_sink.h"
 #include "output/vol_format.h"
 
+#include <cstring>
 #include <initializer_list>
 
 namespace arborist {
@@ -81,6 +82,35 @@ void putPovTriangle(TextSink& sink, int a, int b, int c, const TextPiece& pigmen
     textWritten(sink, putPiece(out, pigment));
 }
 
+// Whether two coordinates read back alike once written with "%g": equal numbers (also 0
+// and -0, which POV-Ray reads as the same number), or the same text.
+bool writtenAlike(int p, int q, Axis axis) {
+    const float* first = &vertexTable[p].x;
+    const float* second = &vertexTable[q].x;
+    if (first[axis] == second[axis]) {
+        return true;
+    }
+    const CoordinateTexts& texts = coordinateTexts;
+    return texts.length[p][axis] == texts.length[q][axis] &&
+           std::memcmp(texts.text[p][axis], texts.text[q][axis], texts.length[p][axis]) == 0;
+}
+
+bool writtenAlike(int p, int q) {
+    return writtenAlike(p, q, X) && writtenAlike(p, q, Y) && writtenAlike(p, q, Z);
+}
+
+// A POV-Ray triangle needs three distinct corners; one whose corners coincide once written
+// is dropped by POV-Ray anyway, and it would make the whole union unbounded.
+bool cornersStayDistinctWhenWritten(int a, int b, int c) {
+    return !writtenAlike(a, b) && !writtenAlike(b, c) && !writtenAlike(c, a);
+}
+
+void putPovTriangleIfDistinct(TextSink& sink, int a, int b, int c, const TextPiece& pigment) {
+    if (cornersStayDistinctWhenWritten(a, b, c)) {
+        putPovTriangle(sink, a, b, c, pigment);
+    }
+}
+
 void writePovObjects(TextSink& sink, int nFaces, int16_t colour) {
     const TextPiece pigment = numberedPiece("}finish{t_leaf} pigment{color col_", colour % 16, "}}\n");
     for (int i = 1; i <= nFaces; ++i) {
@@ -88,9 +118,9 @@ void writePovObjects(TextSink& sink, int nFaces, int16_t colour) {
             continue;
         }
         const Face& f = faceTable[i];
-        putPovTriangle(sink, f.index[0], f.index[1], f.index[2], pigment);
+        putPovTriangleIfDistinct(sink, f.index[0], f.index[1], f.index[2], pigment);
         if (!isTriangle(f)) {
-            putPovTriangle(sink, f.index[2], f.index[3], f.index[0], pigment);
+            putPovTriangleIfDistinct(sink, f.index[2], f.index[3], f.index[0], pigment);
         }
     }
 }

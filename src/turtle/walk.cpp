@@ -70,7 +70,7 @@ bool beyondPolygonLimit() {
 
 }  // namespace
 
-void interpretLString() {
+WalkOutcome interpretLString() {
     const char* lString = workingBuffers.lString;
     const std::size_t length = std::strlen(lString);
     if (queryOption('l')) {
@@ -82,6 +82,7 @@ void interpretLString() {
     startTurtle();
     openOutput();
     progressStart(static_cast<uint32_t>(length));
+    WalkOutcome outcome;
     int64_t nextProgress = 0;
     for (int64_t index = 0; lString[index] != '\0'; ++index) {
         if (index >= nextProgress) {
@@ -89,6 +90,7 @@ void interpretLString() {
             nextProgress = nextProgressIndex(index);
         }
         if (beyondPolygonLimit()) {
+            outcome.stoppedAtObjectLimit = true;
             break;
         }
         performCommand(lString, index);
@@ -97,7 +99,9 @@ void interpretLString() {
         }
     }
     progressClear();
+    outcome.somaWritten = turtleWalk.somaWritten;
     resetTurtle();
+    return outcome;
 }
 
 }  // namespace arborist

@@ -1,0 +1,106 @@
+#include "driver/option_values.h"
+
+#include "driver/console.h"
+#include "driver/options.h"
+
+#include <cstdio>
+#include <string_view>
+
+namespace arborist {
+
+namespace {
+
+// Blanks after the number are not a mistake; anything else is.
+bool onlyBlanksFrom(const std::string& text, int consumed) {
+    for (std::size_t i = static_cast<std::size_t>(consumed); i < text.size(); ++i) {
+        if (text[i] != ' ' && text[i] != '\t') {
+            return false;
+        }
+    }
+    return true;
+}
+
+template <typename T>
+NumberParse parseWith(const std::string& text, const char* conversion, T& value) {
+    T parsed{};
+    int consumed = 0;
+    if (std::sscanf(text.c_str(), conversion, &parsed, &consumed) != 1) {
+        return NumberParse::Nothing;
+    }
+    value = parsed;
+    return onlyBlanksFrom(text, consumed) ? NumberParse::Whole : NumberParse::Start;
+}
+
+std::string shown(float value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return text;
+}
+
+std::string shown(long value) {
+    return std::to_string(value);
+}
+
+std::string shown(short value) {
+    return std::to_string(value);
+}
+
+template <typename T>
+bool readWithWarning(char letter, T& value) {
+    std::string text;
+    if (!queryOption(letter, text)) {
+        return false;
+    }
+    if (parseNumber(text, value) != NumberParse::Whole) {
+        warnNotANumber(letter, text, shown(value));
+    }
+    return true;
+}
+
+}  // namespace
+
+NumberParse parseNumber(const std::string& text, float& value) {
+    return parseWith(text, "%f%n", value);
+}
+
+NumberParse parseNumber(const std::string& text, long& value) {
+    return parseWith(text, "%ld%n", value);
+}
+
+NumberParse parseNumber(const std::string& text, short& value) {
+    return parseWith(text, "%hd%n", value);
+}
+
+void warnNotANumber(char letter, const std::string& text, const std::string& used) {
+    printWarning("option -%c: %s is not a number; %s is used instead", letter, text.c_str(),
+                 used.c_str());
+}
+
+bool readOptionNumber(char letter, float& value) {
+    return readWithWarning(letter, value);
+}
+
+bool readOptionNumber(char letter, long& value) {
+    return readWithWarning(letter, value);
+}
+
+bool readOptionNumber(char letter, short& value) {
+    return readWithWarning(letter, value);
+}
+
+bool readObjectLimit(char letter, int32_t& limit) {
+    long value = limit;
+    if (!readOptionNumber(letter, value)) {
+        return false;
+    }
+    limit = static_cast<int32_t>(value);
+    if (limit < 0) {
+        std::string text;
+        queryOption(letter, text);
+        printWarning("option -%c: %s is not a count; %s is used instead", letter, text.c_str(),
+                     std::to_string(static_cast<uint32_t>(limit)).c_str());
+    }
+    return true;
+}
+
+}  // namespace arborist

@@ -1,0 +1,33 @@
+// The numbers given to options. Each is parsed from the start of its argument with its
+// scanf conversion, as the run always has. An argument that is no number at all keeps the
+// value the setting has; one that only begins with a number is read as far as the number
+// goes. Either way the run goes on and says so on standard error, naming the option, the
+// text and the value used instead. Every check of an option's value lives here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace arborist {
+
+enum class NumberParse { Nothing, Start, Whole };
+
+// "%f", "%ld" and "%hd"; value is left as it is when nothing parses.
+NumberParse parseNumber(const std::string& text, float& value);
+NumberParse parseNumber(const std::string& text, long& value);
+NumberParse parseNumber(const std::string& text, short& value);
+
+// "Warning: option -r: 3abc is not a number; 3 is used instead".
+void warnNotANumber(char letter, const std::string& text, const std::string& used);
+
+// Whether the option is on the command line; if so its argument is parsed into value,
+// with the warning above when the argument is not wholly a number.
+bool readOptionNumber(char letter, float& value);
+bool readOptionNumber(char letter, long& value);
+bool readOptionNumber(char letter, short& value);
+
+// The polygon limit (-p): a number as above, and a limit below 0 is compared as the
+// unsigned count its bits make, which is no limit at all; a warning says so.
+bool readObjectLimit(char letter, int32_t& limit);
+
+}  // namespace arborist
