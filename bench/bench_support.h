@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <spawn.h>
 #include <string>
@@ -83,7 +86,6 @@ Times timeInProcess(Work&& work) {
 
 struct ProcessRun {
     Times times;
-    long peakKilobytes = 0;  // the child's largest resident set
     int status = -1;
 };
 
@@ -106,7 +108,6 @@ inline ProcessRun runProcess(const std::vector<std::string>& words) {
         rusage usage{};
         ::wait4(child, &run.status, 0, &usage);
         run.times.cpuSeconds = secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
-        run.peakKilobytes = usage.ru_maxrss;
     }
     run.times.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     posix_spawn_file_actions_destroy(&actions);
@@ -129,6 +130,57 @@ inline void enterScratchFolder(const char* name) {
     const auto folder = base / name;
     std::filesystem::create_directories(folder);
     std::filesystem::current_path(folder);
+}
+
+// The files of a run (those whose names begin with "output") in the working directory.
+struct WrittenFile {
+    std::string name;
+    std::string bytes;
+};
+
+inline std::vector<WrittenFile> outputFilesHere() {
+    std::vector<WrittenFile> files;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("output", 0) == 0) {
+            std::ifstream in(name, std::ios::binary);
+            files.push_back({name, std::string(std::istreambuf_iterator<char>(in), {})});
+        }
+    }
+    return files;
+}
+
+inline void removeOutputFilesHere() {
+    for (const WrittenFile& file : outputFilesHere()) {
+        std::filesystem::remove(file.name);
+    }
+}
+
+// The baseline of the output benchmarks: the same bytes into the same files, through the
+// program's 30720-byte stream buffer, in 4096-byte pieces.
+inline void writePlainly(const std::vector<WrittenFile>& files) {
+    static char buffer[30720];
+    constexpr std::size_t kPiece = 4096;
+    for (const WrittenFile& file : files) {
+        std::FILE* stream = std::fopen(file.name.c_str(), "w");
+        std::setvbuf(stream, buffer, _IOFBF, sizeof buffer);
+        for (std::size_t at = 0; at < file.bytes.size(); at += kPiece) {
+            std::fwrite(file.bytes.data() + at, 1, std::min(kPiece, file.bytes.size() - at), stream);
+        }
+        std::fclose(stream);
+    }
+}
+
+// A copy of the example parameter file in the working directory, with N_STEMS made the
+// constant stems (a larger neuron); returns its name.
+inline std::string parameterFileWithStems(const std::string& examples, const std::string& file, int stems) {
+    const std::string copy = std::to_string(stems) + "_stems_" + file;
+    std::ifstream in(examples + "/" + file);
+    std::ofstream out(copy);
+    for (std::string line; std::getline(in, line);) {
+        out << (line.rfind("3 N_STEMS ", 0) == 0 ? "3 N_STEMS K " + std::to_string(stems) : line) << '\n';
+    }
+    return copy;
 }
 
 }  // namespace arborist::bench

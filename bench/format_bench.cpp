@@ -12,10 +12,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,70 +19,26 @@ namespace {
 
 using namespace arborist;
 
-constexpr std::size_t kStreamBufferBytes = 30720;
-constexpr std::size_t kPieceBytes = 4096;
-
-struct OutputFile {
-    std::string name;
-    std::string bytes;
-};
-
-std::vector<OutputFile> outputFiles() {
-    std::vector<OutputFile> files;
-    for (const auto& entry : std::filesystem::directory_iterator(".")) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("output", 0) == 0) {
-            std::ifstream in(name, std::ios::binary);
-            files.push_back({name, std::string(std::istreambuf_iterator<char>(in), {})});
-        }
-    }
-    return files;
-}
-
-void writePlainly(const std::vector<OutputFile>& files) {
-    static char buffer[kStreamBufferBytes];
-    for (const OutputFile& file : files) {
-        std::FILE* stream = std::fopen(file.name.c_str(), "w");
-        std::setvbuf(stream, buffer, _IOFBF, sizeof buffer);
-        for (std::size_t at = 0; at < file.bytes.size(); at += kPieceBytes) {
-            std::fwrite(file.bytes.data() + at, 1, std::min(kPieceBytes, file.bytes.size() - at), stream);
-        }
-        std::fclose(stream);
-    }
-}
-
 std::string plantPath() {
     return std::string(ARBORIST_EXAMPLES) + "/plant";
 }
 
-// The motoneuron example with so many stem dendrites that one cell passes 100,000 compartments.
-std::string largeNeuronFile() {
-    std::ifstream in(std::string(ARBORIST_EXAMPLES) + "/motoneuron.prm");
-    std::ofstream out("large_motoneuron.prm");
-    for (std::string line; std::getline(in, line);) {
-        out << (line.rfind("3 N_STEMS ", 0) == 0 ? "3 N_STEMS K 420" : line) << '\n';
-    }
-    return "large_motoneuron.prm";
-}
-
 void formatBenchmark(benchmark::State& state, std::vector<std::string> options, bool neuron) {
     bench::enterScratchFolder("arborist-format-bench");
-    for (const auto& entry : std::filesystem::directory_iterator(".")) {
-        if (entry.path().filename().string().rfind("output", 0) == 0) {
-            std::filesystem::remove(entry.path());
-        }
-    }
+    bench::removeOutputFilesHere();
     std::vector<std::string> words{bench::programUnderTest(ARBORIST_BINARY), "-p", "2000000000"};
     words.insert(words.end(), options.begin(), options.end());
     if (neuron) {
-        words.insert(words.end(), {"-S", "65536", "-M", largeNeuronFile()});
+        // The motoneuron example with so many stems that one cell passes 100,000 compartments.
+        const std::string neuronFile = bench::parameterFileWithStems(ARBORIST_EXAMPLES, "motoneuron.prm", 420);
+        words.insert(words.end(), {"-S", "65536", "-M", neuronFile});
     } else {
         words.insert(words.end(), {"-r", "10", "-S", "16384", plantPath()});
     }
     bench::runProcess(words);  // warms up and leaves the bytes to copy
-    const std::vector<OutputFile> files = outputFiles();
+    const std::vector<bench::WrittenFile> files = bench::outputFilesHere();
     std::size_t bytes = 0;
-    for (const OutputFile& file : files) {
+    for (const bench::WrittenFile& file : files) {
         bytes += file.bytes.size();
     }
     bench::FastestTimes run;
@@ -98,7 +50,7 @@ void formatBenchmark(benchmark::State& state, std::vector<std::string> options, 
             return;
         }
         run.add(process.times);
-        plain.add(bench::timeInProcess([&] { writePlainly(files); }));
+        plain.add(bench::timeInProcess([&] { bench::writePlainly(files); }));
         state.SetIterationTime(process.times.wallSeconds);
     }
     state.counters["megabytes"] = static_cast<double>(bytes) / 1e6;

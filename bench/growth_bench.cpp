@@ -3,8 +3,8 @@
 // 100,000 and to more than 1,000,000 compartments. In process, one neuron per iteration:
 // the working buffers allocated afresh (so the first touch of their memory counts), the
 // parameter file read, the neuron string built, walked, and its compartment lines written.
-// As whole processes of the real binary, start-up and exit included, with the largest
-// resident set per compartment. Next to each figure, its baseline: a plain buffered write
+// As whole processes of the real binary, start-up and exit included. In process, also the
+// bytes of string per compartment, the memory that grows with the neuron. Next to each figure, its baseline: a plain buffered write
 // of the same compartment file, measured in the same iterations.
 #include "bench_support.h"
 
@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -42,36 +43,20 @@ struct GrowthWorkload {
 
 // The example file, or a copy with the stem count raised, in the scratch folder.
 std::string parameterPath(const GrowthWorkload& workload) {
-    const std::string example = std::string(ARBORIST_EXAMPLES) + "/" + workload.parameterFile;
     if (workload.stems == 0) {
-        return example;
+        return std::string(ARBORIST_EXAMPLES) + "/" + workload.parameterFile;
     }
-    const std::string copy = std::to_string(workload.stems) + "_stems_" + workload.parameterFile;
-    std::ifstream in(example);
-    std::ofstream out(copy);
-    for (std::string line; std::getline(in, line);) {
-        out << (line.rfind("3 N_STEMS ", 0) == 0 ? "3 N_STEMS K " + std::to_string(workload.stems) : line) << '\n';
-    }
-    return copy;
+    return bench::parameterFileWithStems(ARBORIST_EXAMPLES, workload.parameterFile, workload.stems);
 }
 
-std::string readCompartmentFile() {
+std::vector<bench::WrittenFile> readCompartmentFile() {
     std::ifstream file("output.swc", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
+    return {{"plain.swc", std::string(std::istreambuf_iterator<char>(file), {})}};
 }
 
-int64_t compartmentLines(const std::string& swc) {
-    return std::count(swc.begin(), swc.end(), '\n') - 1;
-}
-
-void writePlainly(const std::string& bytes) {
-    static char buffer[30720];
-    std::FILE* stream = std::fopen("plain.swc", "w");
-    std::setvbuf(stream, buffer, _IOFBF, sizeof buffer);
-    for (std::size_t at = 0; at < bytes.size(); at += 4096) {
-        std::fwrite(bytes.data() + at, 1, std::min<std::size_t>(4096, bytes.size() - at), stream);
-    }
-    std::fclose(stream);
+int64_t compartmentLines(const std::vector<bench::WrittenFile>& swc) {
+    const std::string& bytes = swc.front().bytes;
+    return std::count(bytes.begin(), bytes.end(), '\n') - 1;
 }
 
 // One neuron, as the growth-model road and the tail of the run make it.
@@ -124,15 +109,18 @@ void inProcessBenchmark(benchmark::State& state, const GrowthWorkload& workload)
         const float seed = static_cast<float>(neurons % kSeeds + 1);
         const bench::Times times = bench::timeInProcess([&] { growNeuron(workload, path, seed); });
         state.SetIterationTime(times.wallSeconds);
-        const std::string swc = readCompartmentFile();
+        const std::vector<bench::WrittenFile> swc = readCompartmentFile();
         const int64_t lines = compartmentLines(swc);
+        // The memory that grows with the neuron: its string.
+        state.counters["string_bytes_per_compartment"] =
+            static_cast<double>(std::strlen(workingBuffers.lString)) / static_cast<double>(lines);
         if (times.wallSeconds / static_cast<double>(lines) < fastestPerCompartment) {
             fastestPerCompartment = times.wallSeconds / static_cast<double>(lines);
             compartments = lines;
             run = bench::FastestTimes{};
             run.add(times);
             plain = bench::FastestTimes{};
-            plain.add(bench::timeInProcess([&] { writePlainly(swc); }));
+            plain.add(bench::timeInProcess([&] { bench::writePlainly(swc); }));
         }
         ++neurons;
     }
@@ -147,21 +135,16 @@ void wholeProcessBenchmark(benchmark::State& state, const GrowthWorkload& worklo
                                          std::to_string(workload.stringKilobytes), workload.option,
                                          parameterPath(workload)};
     bench::runProcess(words);
-    const std::string swc = readCompartmentFile();
+    const std::vector<bench::WrittenFile> swc = readCompartmentFile();
     bench::FastestTimes run;
     bench::FastestTimes plain;
-    long peakKilobytes = 0;
     for (auto _ : state) {
         const bench::ProcessRun process = bench::runProcess(words);
         state.SetIterationTime(process.times.wallSeconds);
         run.add(process.times);
-        peakKilobytes = std::max(peakKilobytes, process.peakKilobytes);
-        plain.add(bench::timeInProcess([&] { writePlainly(swc); }));
+        plain.add(bench::timeInProcess([&] { bench::writePlainly(swc); }));
     }
-    const int64_t compartments = compartmentLines(swc);
-    reportPerCompartment(state, run, plain, compartments);
-    state.counters["peak_bytes_per_compartment"] =
-        static_cast<double>(peakKilobytes) * 1024 / static_cast<double>(compartments);
+    reportPerCompartment(state, run, plain, compartmentLines(swc));
 }
 
 const GrowthWorkload kMotoneuron{"motoneuron.prm", GrowthModel::BurkeMarks, "-M", 0, 2048};

@@ -24,9 +24,6 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -57,13 +54,7 @@ const PreparedString& plantString() {
 // The motoneuron example with 400 stem dendrites (more than 100,000 compartments).
 const PreparedString& neuronString() {
     static const PreparedString prepared = [] {
-        const std::string path = "bench_motoneuron.prm";
-        std::ifstream in(std::string(ARBORIST_EXAMPLES) + "/motoneuron.prm");
-        std::ofstream out(path);
-        for (std::string line; std::getline(in, line);) {
-            out << (line.rfind("3 N_STEMS ", 0) == 0 ? "3 N_STEMS K 400" : line) << '\n';
-        }
-        out.close();
+        const std::string path = bench::parameterFileWithStems(ARBORIST_EXAMPLES, "motoneuron.prm", 400);
         bench::QuietStandardOutput quiet;
         resetProcessState();
         runSettings.stringSize = int64_t{16384} * 1024;
@@ -82,14 +73,6 @@ const PreparedString& neuronString() {
     return prepared;
 }
 
-void removeOutputFiles() {
-    for (const auto& entry : std::filesystem::directory_iterator(".")) {
-        if (entry.path().filename().string().rfind("output", 0) == 0) {
-            std::filesystem::remove(entry.path());
-        }
-    }
-}
-
 double timedWalk(const PreparedString& prepared, OutputFormat format) {
     runSettings = prepared.settings;
     runSettings.polygonLimit = 2000000000;  // walk the whole string
@@ -104,44 +87,12 @@ double timedWalk(const PreparedString& prepared, OutputFormat format) {
            }).wallSeconds;
 }
 
-struct WrittenFile {
-    std::string name;
-    std::string bytes;
-};
-
-std::vector<WrittenFile> writtenFiles() {
-    std::vector<WrittenFile> files;
-    for (const auto& entry : std::filesystem::directory_iterator(".")) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("output", 0) == 0) {
-            std::ifstream in(name, std::ios::binary);
-            files.push_back({name, std::string(std::istreambuf_iterator<char>(in), {})});
-        }
-    }
-    return files;
-}
-
-double plainWriteSeconds(const std::vector<WrittenFile>& files) {
-    static char buffer[30720];
-    return bench::timeInProcess([&] {
-               for (const WrittenFile& file : files) {
-                   std::FILE* stream = std::fopen(file.name.c_str(), "w");
-                   std::setvbuf(stream, buffer, _IOFBF, sizeof buffer);
-                   for (std::size_t at = 0; at < file.bytes.size(); at += 4096) {
-                       std::fwrite(file.bytes.data() + at, 1, std::min<std::size_t>(4096, file.bytes.size() - at),
-                                   stream);
-                   }
-                   std::fclose(stream);
-               }
-           }).wallSeconds;
-}
-
 void walkBenchmark(benchmark::State& state, OutputFormat format, bool neuron) {
     bench::enterScratchFolder("arborist-walk-bench");
     const PreparedString& prepared = neuron ? neuronString() : plantString();
-    removeOutputFiles();
+    bench::removeOutputFilesHere();
     timedWalk(prepared, format);
-    const std::vector<WrittenFile> files = writtenFiles();
+    const std::vector<bench::WrittenFile> files = bench::outputFilesHere();
     bench::FastestTimes walk;
     bench::FastestTimes silent;
     bench::FastestTimes plain;
@@ -155,7 +106,7 @@ void walkBenchmark(benchmark::State& state, OutputFormat format, bool neuron) {
             const double bare = timedWalk(prepared, OutputFormat::SouthamptonArchive);
             silent.add({bare, bare});
         }
-        plain.add({plainWriteSeconds(files), 0});
+        plain.add(bench::timeInProcess([&] { bench::writePlainly(files); }));
     }
     const double symbols = static_cast<double>(prepared.lString.size());
     state.counters["symbols"] = symbols;
