@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -88,8 +89,8 @@ void rewriteBenchmark(benchmark::State& state, const Workload& workload) {
     for (const int64_t length : lengths) {
         bytesWritten += length;
     }
-    double rewriteSeconds = 0;
-    double memcpySeconds = 0;
+    double rewriteSeconds = 1e30;
+    double memcpySeconds = 1e30;
     for (auto _ : state) {
         const double seconds = warmRewritingSeconds(axiom);
         const auto start = Clock::now();
@@ -97,16 +98,16 @@ void rewriteBenchmark(benchmark::State& state, const Workload& workload) {
             std::memcpy(to.data(), from.data(), static_cast<std::size_t>(length));
             benchmark::ClobberMemory();
         }
-        rewriteSeconds += seconds;
-        memcpySeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        rewriteSeconds = std::min(rewriteSeconds, seconds);
+        memcpySeconds = std::min(memcpySeconds, std::chrono::duration<double>(Clock::now() - start).count());
         state.SetIterationTime(seconds);
     }
-    const double iterations = static_cast<double>(state.iterations());
+    // The fastest iteration of each.
     state.counters["final_symbols"] = static_cast<double>(lengths.back());
     state.counters["bytes_written"] = static_cast<double>(bytesWritten);
-    state.counters["final_symbols_per_second"] = static_cast<double>(lengths.back()) * iterations / rewriteSeconds;
-    state.counters["bytes_written_per_second"] = static_cast<double>(bytesWritten) * iterations / rewriteSeconds;
-    state.counters["memcpy_bytes_per_second"] = static_cast<double>(bytesWritten) * iterations / memcpySeconds;
+    state.counters["final_symbols_per_second"] = static_cast<double>(lengths.back()) / rewriteSeconds;
+    state.counters["bytes_written_per_second"] = static_cast<double>(bytesWritten) / rewriteSeconds;
+    state.counters["memcpy_bytes_per_second"] = static_cast<double>(bytesWritten) / memcpySeconds;
     state.counters["times_memcpy"] = rewriteSeconds / memcpySeconds;
 }
 
