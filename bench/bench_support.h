@@ -121,12 +121,17 @@ inline std::string programUnderTest(const char* builtBinary) {
     return chosen != nullptr && *chosen != '\0' ? chosen : builtBinary;
 }
 
-// A scratch folder made the working directory. Output lands on the disk of the temporary
-// folder unless ARBORIST_BENCH_FOLDER names another place (a memory-backed one, say).
-inline void enterScratchFolder(const char* name) {
+// A scratch folder made the working directory. Files land in ARBORIST_BENCH_FOLDER when it
+// names a place; otherwise on the disk of the temporary folder, or in memory (/dev/shm,
+// where the machine has it) for benchmarks whose figures are the program's, not the disk's.
+inline void enterScratchFolder(const char* name, bool inMemory = false) {
     const char* chosen = std::getenv("ARBORIST_BENCH_FOLDER");
-    const std::filesystem::path base =
-        chosen != nullptr && *chosen != '\0' ? std::filesystem::path(chosen) : std::filesystem::temp_directory_path();
+    std::filesystem::path base = std::filesystem::temp_directory_path();
+    if (chosen != nullptr && *chosen != '\0') {
+        base = chosen;
+    } else if (inMemory && std::filesystem::exists("/dev/shm")) {
+        base = "/dev/shm";
+    }
     const auto folder = base / name;
     std::filesystem::create_directories(folder);
     std::filesystem::current_path(folder);

@@ -7,47 +7,25 @@
 // bytes of string per compartment, the memory that grows with the neuron. Next to each figure, its baseline: a plain buffered write
 // of the same compartment file, measured in the same iterations.
 #include "bench_support.h"
+#include "neuron_growth.h"
 
-#include "distributions/parameter_table.h"
-#include "distributions/random.h"
 #include "driver/run.h"
-#include "driver/run_settings.h"
 #include "driver/working_buffers.h"
-#include "models/burke_model.h"
-#include "models/hillman_model.h"
-#include "models/neuron_string.h"
-#include "output/output_files.h"
-#include "turtle/walk.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <bit>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
 using namespace arborist;
 
-struct GrowthWorkload {
-    const char* parameterFile;  // under examples/
-    GrowthModel model;
-    const char* option;
-    int stems;  // N_STEMS made this constant; 0 keeps the file's own distribution
-    int64_t stringKilobytes;  // option -S: about 47 bytes per compartment, with room to spare
-};
-
-// The example file, or a copy with the stem count raised, in the scratch folder.
-std::string parameterPath(const GrowthWorkload& workload) {
-    if (workload.stems == 0) {
-        return std::string(ARBORIST_EXAMPLES) + "/" + workload.parameterFile;
-    }
-    return bench::parameterFileWithStems(ARBORIST_EXAMPLES, workload.parameterFile, workload.stems);
-}
+using bench::GrowthWorkload;
 
 std::vector<bench::WrittenFile> readCompartmentFile() {
     std::ifstream file("output.swc", std::ios::binary);
@@ -59,28 +37,14 @@ int64_t compartmentLines(const std::vector<bench::WrittenFile>& swc) {
     return std::count(bytes.begin(), bytes.end(), '\n') - 1;
 }
 
-// One neuron, as the growth-model road and the tail of the run make it.
-void growNeuron(const GrowthWorkload& workload, const std::string& path, float seed) {
+// One neuron in working buffers allocated afresh, so that the first touch of their memory
+// is part of its time.
+void growNeuronInFreshBuffers(const GrowthWorkload& workload, const std::string& path, float seed) {
     resetProcessState();
     runSettings.polygonLimit = 2000000000;
     runSettings.stringSize = workload.stringKilobytes * 1024;
     allocateWorkingBuffers();
-    seedRandom(0);
-    runSettings.angle = 0.7853982f;
-    runSettings.segmentLength = 1.0f;
-    runSettings.thickness = 1.0f;
-    seedGrowthModels(std::bit_cast<uint32_t>(seed));
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    if (workload.model == GrowthModel::BurkeMarks) {
-        readBurkeParameters(file);
-    } else {
-        readHillmanParameters(file);
-    }
-    std::fclose(file);
-    runSettings.somaDiameter = static_cast<float>(buildNeuronString(workload.model));
-    outputState.format = OutputFormat::SouthamptonArchive;
-    interpretLString();
-    closeOutput();
+    bench::growNeuron(workload, path, seed);
 }
 
 constexpr int kSeeds = 16;  // a fixed set of neurons, cycled
@@ -97,8 +61,8 @@ void reportPerCompartment(benchmark::State& state, const bench::FastestTimes& ru
 // The smallest time per compartment over the iterations (each a neuron of its own seed);
 // compartments is the count of the neuron that gave it.
 void inProcessBenchmark(benchmark::State& state, const GrowthWorkload& workload) {
-    bench::enterScratchFolder("arborist-growth-bench");
-    const std::string path = parameterPath(workload);
+    bench::enterScratchFolder("arborist-growth-bench", true);
+    const std::string path = bench::parameterPath(workload);
     bench::QuietStandardOutput quiet;
     bench::FastestTimes run;
     bench::FastestTimes plain;
@@ -107,7 +71,7 @@ void inProcessBenchmark(benchmark::State& state, const GrowthWorkload& workload)
     int64_t neurons = 0;
     for (auto _ : state) {
         const float seed = static_cast<float>(neurons % kSeeds + 1);
-        const bench::Times times = bench::timeInProcess([&] { growNeuron(workload, path, seed); });
+        const bench::Times times = bench::timeInProcess([&] { growNeuronInFreshBuffers(workload, path, seed); });
         state.SetIterationTime(times.wallSeconds);
         const std::vector<bench::WrittenFile> swc = readCompartmentFile();
         const int64_t lines = compartmentLines(swc);
@@ -130,10 +94,10 @@ void inProcessBenchmark(benchmark::State& state, const GrowthWorkload& workload)
 
 // Whole processes of one seed, so that every repetition writes the same neuron.
 void wholeProcessBenchmark(benchmark::State& state, const GrowthWorkload& workload) {
-    bench::enterScratchFolder("arborist-growth-bench");
+    bench::enterScratchFolder("arborist-growth-bench", true);
     const std::vector<std::string> words{bench::programUnderTest(ARBORIST_BINARY), "-s", "1", "-T", "-S",
                                          std::to_string(workload.stringKilobytes), workload.option,
-                                         parameterPath(workload)};
+                                         bench::parameterPath(workload)};
     bench::runProcess(words);
     const std::vector<bench::WrittenFile> swc = readCompartmentFile();
     bench::FastestTimes run;

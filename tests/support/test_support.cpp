@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,7 +107,17 @@ std::string example(const std::string& name) {
     return std::string(ARBORIST_EXAMPLES) + "/" + name;
 }
 
-ProcessResult runArborist(const std::vector<std::string>& arguments, const std::string& directory) {
+ProcessResult runArborist(const std::vector<std::string>& arguments, const std::string& directory,
+                          long fileSizeLimit) {
+    return runProgram(ARBORIST_BINARY, arguments, directory, fileSizeLimit);
+}
+
+ProcessResult runMeasure(const std::vector<std::string>& arguments, const std::string& directory) {
+    return runProgram(ARBORIST_MEASURE_BINARY, arguments, directory);
+}
+
+ProcessResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::string& directory, long fileSizeLimit) {
     // Output goes to files first, so that a large output cannot fill a pipe and block the child.
     const std::string outPath = directory + "/.stdout";
     const std::string errPath = directory + "/.stderr";
@@ -115,8 +127,14 @@ ProcessResult runArborist(const std::vector<std::string>& arguments, const std::
             !std::freopen(errPath.c_str(), "w", stderr)) {
             ::_exit(127);
         }
+        if (fileSizeLimit > 0) {
+            // A write beyond the limit fails with EFBIG instead of ending the process.
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
         std::vector<char*> argv;
-        std::string binary = ARBORIST_BINARY;
+        std::string binary = program;
         argv.push_back(binary.data());
         std::vector<std::string> copies(arguments);
         for (std::string& word : copies) {

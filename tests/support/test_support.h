@@ -62,7 +62,13 @@ struct ProcessResult {
     std::string standardOutput;
     std::string standardError;
 };
-// Runs the real arborist binary with the arguments in the given directory.
-ProcessResult runArborist(const std::vector<std::string>& arguments, const std::string& directory);
+// Runs the real arborist binary with the arguments in the given directory; with a file
+// size limit (bytes, 0 for none) every file it writes stops growing there, as on a full disk.
+ProcessResult runArborist(const std::vector<std::string>& arguments, const std::string& directory,
+                          long fileSizeLimit = 0);
+// The same for arborist-measure, and for any program.
+ProcessResult runMeasure(const std::vector<std::string>& arguments, const std::string& directory);
+ProcessResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::string& directory, long fileSizeLimit = 0);
 
 }  // namespace arborist::testing
