@@ -1,6 +1,6 @@
 // Decimal digits written two at a time from a table: the last step of every number text.
-// The writers here may store a few bytes past the end they return (never more than 16
-// past the start of what they write); callers leave that room.
+// Six digits can travel as one 8-byte word, so a writer may store up to 8 bytes past the
+// end it returns; its callers leave that room (text_format.h).
 #pragma once
 
 #include <bit>

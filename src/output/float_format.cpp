@@ -26,7 +26,7 @@ constexpr uint32_t kHiddenBit = uint32_t{1} << kSignificandBits;
 constexpr int kExponentBias = 127 + 23;  // value = m 2^(biased - 150)
 
 // "%g" range: floats of the binades from 2^-23 (above 1e-7) to 2^19 (below 10^6), where
-// m 10^k with k = 5 - (decimal exponent) stays below 2^64.
+// k = 5 - (decimal exponent) is at most 12, so that m 10^k is exact in double precision.
 constexpr int kFirstGeneralBinade = 104;
 constexpr int kLastGeneralBinade = 145;
 
