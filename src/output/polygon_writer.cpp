@@ -29,12 +29,16 @@ CoordinateTexts coordinateTexts;
 
 enum Axis { X = 0, Y = 1, Z = 2 };
 
+float coordinateOf(const Vec3& point, Axis axis) {
+    return axis == X ? point.x : axis == Y ? point.y : point.z;
+}
+
 void formatCoordinates(int vertex) {
     CoordinateTexts& texts = coordinateTexts;
-    const float coordinates[3] = {vertexTable[vertex].x, vertexTable[vertex].y, vertexTable[vertex].z};
-    for (int axis = X; axis <= Z; ++axis) {
+    for (const Axis axis : {X, Y, Z}) {
         char number[kFloatGRoom];
-        const auto length = static_cast<std::size_t>(formatFloatG(number, coordinates[axis]) - number);
+        const auto length =
+            static_cast<std::size_t>(formatFloatG(number, coordinateOf(vertexTable[vertex], axis)) - number);
         std::memcpy(texts.text[vertex][axis], number, kCoordinateTextBytes);
         texts.length[vertex][axis] = static_cast<uint8_t>(length);
     }
@@ -86,9 +90,7 @@ void putPovTriangle(TextSink& sink, int a, int b, int c, const TextPiece& pigmen
 // Whether two coordinates read back alike once written with "%g": equal numbers (also 0
 // and -0, which POV-Ray reads as the same number), or the same text.
 bool writtenAlike(int p, int q, Axis axis) {
-    const float* first = &vertexTable[p].x;
-    const float* second = &vertexTable[q].x;
-    if (first[axis] == second[axis]) {
+    if (coordinateOf(vertexTable[p], axis) == coordinateOf(vertexTable[q], axis)) {
         return true;
     }
     const CoordinateTexts& texts = coordinateTexts;
