@@ -4,8 +4,6 @@
 #include "bench_support.h"
 #include "neuron_growth.h"
 
-#include "driver/run.h"
-#include "driver/working_buffers.h"
 #include "fitting/model_fit.h"
 #include "morphometry/morphology.h"
 #include "morphometry/swc_reader.h"
@@ -13,8 +11,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,59 +21,33 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kCells = 1000;
 
-struct Population {
-    std::vector<std::string> files;
-};
-
 // kCells motoneurons of seeds 1 to kCells, each in its own file.
-const Population& motoneurons() {
-    static Population population;
-    if (!population.files.empty()) {
-        return population;
-    }
-    const bench::GrowthWorkload motoneuron{"motoneuron.prm", GrowthModel::BurkeMarks, "-M"};
-    bench::enterScratchFolder("arborist-fit-bench");
-    {
-        bench::QuietStandardOutput quiet;
-        resetProcessState();
-        runSettings.polygonLimit = 2000000000;
-        allocateWorkingBuffers();
-        for (int seed = 1; seed <= kCells; ++seed) {
-            const std::string name = "cell_" + std::to_string(seed) + ".swc";
-            if (!std::filesystem::exists(name)) {
-                bench::growNeuron(motoneuron, static_cast<float>(seed));
-                std::filesystem::rename("output.swc", name);
-            }
-            population.files.push_back(std::filesystem::absolute(name).string());
-        }
-        resetProcessState();
-    }
+const bench::NeuronFiles& motoneurons() {
+    static const bench::NeuronFiles population = [] {
+        bench::enterScratchFolder("arborist-fit-bench");
+        return bench::motoneuronFiles(kCells);
+    }();
     return population;
 }
 
 void readAndFit(benchmark::State& state) {
-    const Population& population = motoneurons();
+    const bench::NeuronFiles& population = motoneurons();
     double fitSeconds = 0.0;
     double readSeconds = 0.0;
-    int64_t compartments = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
         std::vector<Morphology> cells;
-        for (const std::string& file : population.files) {
+        for (const std::string& file : population.paths) {
             cells.push_back(readMorphology(file));
         }
         const ModelFit fit = fitModel(cells, GrowthModel::BurkeMarks, {3});
         benchmark::DoNotOptimize(fit.lines.data());
         const auto middle = Clock::now();
         int64_t lines = 0;
-        for (const std::string& file : population.files) {
-            const std::string bytes = readFileBytes(file);
-            for (const char* at = bytes.data();
-                 (at = static_cast<const char*>(std::memchr(at, '\n', bytes.data() + bytes.size() - at))) != nullptr; ++at) {
-                ++lines;
-            }
+        for (const std::string& file : population.paths) {
+            lines += bench::lineCount(readFileBytes(file));
         }
-        compartments = lines;
+        benchmark::DoNotOptimize(lines);
         const auto end = Clock::now();
         fitSeconds += std::chrono::duration<double>(middle - start).count();
         readSeconds += std::chrono::duration<double>(end - middle).count();
@@ -85,7 +55,7 @@ void readAndFit(benchmark::State& state) {
     }
     const auto iterations = static_cast<double>(state.iterations());
     state.counters["seconds_per_1000_cells"] = fitSeconds / iterations * 1000.0 / kCells;
-    state.counters["compartments_per_second"] = static_cast<double>(compartments) * iterations / fitSeconds;
+    state.counters["compartments_per_second"] = static_cast<double>(population.compartments) * iterations / fitSeconds;
     state.counters["time_over_reading"] = fitSeconds / readSeconds;
 }
 

@@ -6,7 +6,9 @@
 
 #include "distributions/parameter_table.h"
 #include "distributions/random.h"
+#include "driver/run.h"
 #include "driver/run_settings.h"
+#include "driver/working_buffers.h"
 #include "models/burke_model.h"
 #include "models/growth_model.h"
 #include "models/hillman_model.h"
@@ -17,9 +19,12 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace arborist::bench {
 
@@ -43,8 +48,9 @@ inline std::string parameterPath(const GrowthWorkload& workload) {
     return parameterFileWithStems(ARBORIST_EXAMPLES, workload.parameterFile, workload.stems);
 }
 
-inline int64_t compartmentLines() {
-    std::ifstream file("output.swc");
+// The compartments of a neuron file: its lines but the header's.
+inline int64_t compartmentLines(const std::string& path = "output.swc") {
+    std::ifstream file(path);
     return std::count(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>(), '\n') - 1;
 }
 
@@ -74,6 +80,41 @@ inline void growNeuron(const GrowthWorkload& workload, const std::string& path, 
 
 inline void growNeuron(const GrowthWorkload& workload, float seed) {
     growNeuron(workload, examplePath(workload), seed);
+}
+
+// Motoneurons of seeds 1 to count, grown in process into the working directory as
+// cell_SEED.swc, for the benchmarks that read cells.
+struct NeuronFiles {
+    std::vector<std::string> paths;
+    int64_t compartments = 0;
+};
+
+inline NeuronFiles motoneuronFiles(int count) {
+    const GrowthWorkload motoneuron{"motoneuron.prm", GrowthModel::BurkeMarks, "-M"};
+    NeuronFiles population;
+    QuietStandardOutput quiet;
+    resetProcessState();
+    runSettings.polygonLimit = 2000000000;
+    allocateWorkingBuffers();
+    for (int seed = 1; seed <= count; ++seed) {
+        growNeuron(motoneuron, static_cast<float>(seed));
+        population.compartments += compartmentLines();
+        const std::string name = "cell_" + std::to_string(seed) + ".swc";
+        std::filesystem::rename("output.swc", name);
+        population.paths.push_back(std::filesystem::absolute(name).string());
+    }
+    resetProcessState();
+    return population;
+}
+
+// The lines of a file's bytes.
+inline int64_t lineCount(const std::string& bytes) {
+    int64_t lines = 0;
+    for (const char* at = bytes.data();
+         (at = static_cast<const char*>(std::memchr(at, '\n', bytes.data() + bytes.size() - at))) != nullptr; ++at) {
+        ++lines;
+    }
+    return lines;
 }
 
 }  // namespace arborist::bench

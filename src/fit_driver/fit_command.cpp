@@ -8,7 +8,7 @@
 #include "fitting/fit_report.h"
 #include "fitting/model_fit.h"
 #include "fitting/parameter_file_text.h"
-#include "morphometry/swc_error.h"
+#include "measure_driver/command_words.h"
 #include "morphometry/swc_reader.h"
 
 #include <cerrno>
@@ -50,10 +50,6 @@ constexpr const char* kUsage =
     "\n"
     "Exit status: 0 done (with --check: every feature passed), 1 an error, 3 a feature failed.\n";
 
-struct UsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
 struct FitOptions {
     bool help = false;
     bool version = false;
@@ -64,13 +60,6 @@ struct FitOptions {
     std::string report;
     std::vector<std::string> files;
 };
-
-std::string nextWord(int& at, int count, char** words, const std::string& option) {
-    if (at + 1 >= count) {
-        throw UsageError(option + " needs a value");
-    }
-    return words[++at];
-}
 
 std::vector<int32_t> typeList(const std::string& text) {
     std::vector<int32_t> types;
@@ -99,13 +88,6 @@ int64_t cellCount(const std::string& text) {
     return count;
 }
 
-void setModel(FitOptions& options, GrowthModel model) {
-    if (options.model && *options.model != model) {
-        throw UsageError("give one growth model: -M, -H or -Y");
-    }
-    options.model = model;
-}
-
 FitOptions parseOptions(int count, char** words) {
     FitOptions options;
     bool filesOnly = false;
@@ -119,21 +101,15 @@ FitOptions parseOptions(int count, char** words) {
             options.help = true;
         } else if (word == "--version") {
             options.version = true;
-        } else if (word == "-M") {
-            setModel(options, GrowthModel::BurkeMarks);
-        } else if (word == "-H") {
-            setModel(options, GrowthModel::Hillman);
-        } else if (word == "-Y") {
-            setModel(options, GrowthModel::Tamori);
         } else if (word == "--types") {
-            options.types = typeList(nextWord(at, count, words, word));
+            options.types = typeList(optionValue(at, count, words, word));
         } else if (word == "-o") {
-            options.output = nextWord(at, count, words, word);
+            options.output = optionValue(at, count, words, word);
         } else if (word == "--check") {
-            options.check = cellCount(nextWord(at, count, words, word));
+            options.check = cellCount(optionValue(at, count, words, word));
         } else if (word == "--report") {
-            options.report = nextWord(at, count, words, word);
-        } else {
+            options.report = optionValue(at, count, words, word);
+        } else if (!takeModelOption(word, options.model)) {
             throw UsageError("unknown option " + word);
         }
     }
@@ -275,7 +251,7 @@ int fit(const FitOptions& options) {
 }  // namespace
 
 int runFitProgram(int argumentCount, char** argumentVector) {
-    try {
+    return runCommand(kProgram, [&] {
         const FitOptions options = parseOptions(argumentCount, argumentVector);
         if (options.help) {
             std::fputs(kUsage, stdout);
@@ -286,16 +262,7 @@ int runFitProgram(int argumentCount, char** argumentVector) {
             return 0;
         }
         return fit(options);
-    } catch (const UsageError& error) {
-        std::fprintf(stderr, "%s: %s\n(%s --help tells how to use it)\n", kProgram, error.what(), kProgram);
-    } catch (const SwcError& error) {
-        say("", error.what());
-    } catch (const FatalError& error) {
-        return error.exitStatus;  // the parameter file's own "ERROR: " line is printed already
-    } catch (const std::exception& error) {
-        say("", error.what());
-    }
-    return 1;
+    });
 }
 
 }  // namespace arborist

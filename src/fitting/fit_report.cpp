@@ -20,15 +20,6 @@ constexpr int64_t kDrawsPerDensity = 20000;
 constexpr int kRateBins = 20;
 constexpr uint32_t kReportSeed = 1;  // the drawn densities are the same on every run
 
-const char* modelName(GrowthModel model) {
-    switch (model) {
-        case GrowthModel::BurkeMarks: return "Burke-Marks";
-        case GrowthModel::Hillman: return "Hillman";
-        case GrowthModel::Tamori: return "Tamori";
-    }
-    return "";
-}
-
 // Values drawn from the record with the program's own sampler, as the cells would show them.
 std::vector<double> drawn(const FittedLine& line) {
     seedRandom(kReportSeed);
@@ -131,30 +122,8 @@ std::string listHtml(const std::vector<std::string>& items) {
 }
 
 std::string shollPlot(const PopulationMorphometry& population, double step, const std::string& who) {
-    std::size_t spheres = 0;
-    for (const auto& profile : population.sholl) {
-        spheres = std::max(spheres, profile.size());
-    }
-    ProfilePlot plot;
-    plot.xLabel = "distance from the soma's centre (µm)";
-    plot.yLabel = "intersections";
-    const auto cells = static_cast<double>(std::max<std::size_t>(population.sholl.size(), 1));
-    for (std::size_t k = 0; k < spheres; ++k) {
-        double sum = 0.0;
-        double squares = 0.0;
-        for (const auto& profile : population.sholl) {
-            const double v = k < profile.size() ? static_cast<double>(profile[k].intersections) : 0.0;
-            sum += v;
-            squares += v * v;
-        }
-        const double mean = sum / cells;
-        const double sd = std::sqrt(std::max(0.0, squares / cells - mean * mean));
-        plot.x.push_back(static_cast<double>(k + 1) * step);
-        plot.mean.push_back(mean);
-        plot.low.push_back(mean - sd);
-        plot.high.push_back(mean + sd);
-    }
-    return figure(profileSvg(plot), "Sholl profiles of the " + std::to_string(population.sholl.size()) + " " + who);
+    return figure(profileSvg(shollProfilePlot(population.sholl, step)),
+                  "Sholl profiles of the " + std::to_string(population.sholl.size()) + " " + who);
 }
 
 std::string axisLabel(const std::string& feature) {
@@ -221,7 +190,7 @@ std::string againstFileSection(const FitCheck& check) {
 
 std::string fitReportHtml(const ModelFit& fit, const FitProvenance& provenance, const std::string& fileText,
                           const FitCheck* check) {
-    const std::string heading = std::string("Fit of the ") + modelName(fit.model) + " model to " +
+    const std::string heading = std::string("Fit of the ") + growthModelName(fit.model) + " model to " +
                                 std::to_string(provenance.cells) + (provenance.cells == 1 ? " cell" : " cells");
     std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
                        escapeHtml(heading) + "</title>\n<style>" + reportStyle() +

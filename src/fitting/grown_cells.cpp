@@ -66,18 +66,9 @@ private:
     int saved_ = -1;
 };
 
-const char* modelOption(GrowthModel model) {
-    switch (model) {
-        case GrowthModel::BurkeMarks: return "-M";
-        case GrowthModel::Hillman: return "-H";
-        case GrowthModel::Tamori: return "-Y";
-    }
-    return "-M";
-}
-
 // One run of arborist in this process, its stages as the program takes them.
 void growCell(const std::string& parameterFile, GrowthModel model, int64_t seed, const std::string& path) {
-    std::vector<std::string> words{"arborist", modelOption(model), "-T", "-q", "-s", std::to_string(seed),
+    std::vector<std::string> words{"arborist", growthModelOption(model), "-T", "-q", "-s", std::to_string(seed),
                                    "-o",       path,               parameterFile};
     std::vector<char*> pointers;
     for (std::string& word : words) {

@@ -10,15 +10,6 @@ namespace arborist {
 
 namespace {
 
-const char* modelName(GrowthModel model) {
-    switch (model) {
-        case GrowthModel::BurkeMarks: return "Burke-Marks model (arborist -M)";
-        case GrowthModel::Hillman: return "Hillman model (arborist -H)";
-        case GrowthModel::Tamori: return "Tamori model (arborist -Y)";
-    }
-    return "";
-}
-
 std::string numberWith(double value, int digits) {
     char text[64];
     std::snprintf(text, sizeof text, "%.*g", digits, value == 0.0 ? 0.0 : value);
@@ -114,7 +105,8 @@ std::string utcNow() {
 }
 
 std::string parameterFileText(const ModelFit& fit, const FitProvenance& provenance) {
-    std::string text = "# " + std::string(modelName(fit.model)) + ": parameters fitted by " + provenance.program + "\n";
+    std::string text = "# " + std::string(growthModelName(fit.model)) + " model (arborist " +
+                       growthModelOption(fit.model) + "): parameters fitted by " + provenance.program + "\n";
     text += commentLines("to " + std::to_string(provenance.cells) + (provenance.cells == 1 ? " cell" : " cells") +
                          " on " + provenance.date + ".");
     text += commentLines("SHA-256 of the cells' files, one after another as given (cat FILE... | sha256sum):");

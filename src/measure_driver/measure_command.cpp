@@ -1,10 +1,10 @@
 #include "measure_driver/measure_command.h"
 
 #include "driver/console.h"
+#include "measure_driver/command_words.h"
 #include "models/growth_model.h"
 #include "morphometry/measure_tables.h"
 #include "morphometry/morphology.h"
-#include "morphometry/swc_error.h"
 #include "validation/population_validation.h"
 #include "validation/validation_report.h"
 
@@ -42,10 +42,6 @@ constexpr const char* kUsage =
     "\n"
     "Exit status: 0 done (with --against: every feature passed), 1 an error, 3 a feature failed.\n";
 
-struct UsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
 struct MeasureOptions {
     bool help = false;
     bool perType = false;
@@ -57,13 +53,6 @@ struct MeasureOptions {
     std::vector<std::string> files;
 };
 
-std::string nextWord(int& at, int count, char** words, const std::string& option) {
-    if (at + 1 >= count) {
-        throw UsageError(option + " needs a value");
-    }
-    return words[++at];
-}
-
 double positiveNumber(const std::string& text, const std::string& option) {
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
@@ -71,13 +60,6 @@ double positiveNumber(const std::string& text, const std::string& option) {
         throw UsageError(option + " needs a positive number of micrometres, not '" + text + "'");
     }
     return value;
-}
-
-void setModel(MeasureOptions& options, GrowthModel model) {
-    if (options.model && *options.model != model) {
-        throw UsageError("give one growth model: -M, -H or -Y");
-    }
-    options.model = model;
 }
 
 MeasureOptions parseOptions(int count, char** words) {
@@ -96,18 +78,12 @@ MeasureOptions parseOptions(int count, char** words) {
         } else if (word == "--json") {
             options.json = true;
         } else if (word == "--sholl") {
-            options.shollStep = positiveNumber(nextWord(at, count, words, word), word);
+            options.shollStep = positiveNumber(optionValue(at, count, words, word), word);
         } else if (word == "--against") {
-            options.against = nextWord(at, count, words, word);
+            options.against = optionValue(at, count, words, word);
         } else if (word == "--report") {
-            options.report = nextWord(at, count, words, word);
-        } else if (word == "-M") {
-            setModel(options, GrowthModel::BurkeMarks);
-        } else if (word == "-H") {
-            setModel(options, GrowthModel::Hillman);
-        } else if (word == "-Y") {
-            setModel(options, GrowthModel::Tamori);
-        } else {
+            options.report = optionValue(at, count, words, word);
+        } else if (!takeModelOption(word, options.model)) {
             throw UsageError("unknown option " + word);
         }
     }
@@ -193,23 +169,14 @@ int validateFiles(const MeasureOptions& options) {
 }  // namespace
 
 int runMeasureProgram(int argumentCount, char** argumentVector) {
-    try {
+    return runCommand(kProgram, [&] {
         const MeasureOptions options = parseOptions(argumentCount, argumentVector);
         if (options.help) {
             std::fputs(kUsage, stdout);
             return 0;
         }
         return options.against.empty() ? measureFiles(options) : validateFiles(options);
-    } catch (const UsageError& error) {
-        std::fprintf(stderr, "%s: %s\n(%s --help tells how to use it)\n", kProgram, error.what(), kProgram);
-    } catch (const SwcError& error) {
-        std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
-    } catch (const FatalError& error) {
-        return error.exitStatus;  // a parameter file's "ERROR: " line is printed already
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
-    }
-    return 1;
+    });
 }
 
 }  // namespace arborist

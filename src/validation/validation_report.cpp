@@ -26,15 +26,6 @@ constexpr const char* kStyle =
     "figure{margin:0}figcaption{font-size:13px;margin:2px 0 0 8px}"
     "p,li{font-size:14px;line-height:1.45}";
 
-const char* modelName(GrowthModel model) {
-    switch (model) {
-        case GrowthModel::BurkeMarks: return "Burke-Marks (-M)";
-        case GrowthModel::Hillman: return "Hillman (-H)";
-        case GrowthModel::Tamori: return "Tamori (-Y)";
-    }
-    return "";
-}
-
 std::string fixed(double value, int digits) {
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", digits, value);
@@ -42,31 +33,8 @@ std::string fixed(double value, int digits) {
 }
 
 std::string shollPlot(const PopulationSummary& population) {
-    std::size_t spheres = 0;
-    for (const auto& profile : population.sholl) {
-        spheres = std::max(spheres, profile.size());
-    }
-    ProfilePlot plot;
-    plot.xLabel = "distance from the soma's centre (µm)";
-    plot.yLabel = "intersections";
-    const auto cells = static_cast<double>(population.sholl.size());
-    for (std::size_t k = 0; k < spheres; ++k) {
-        double sum = 0.0;
-        double squares = 0.0;
-        for (const auto& profile : population.sholl) {
-            const double v = k < profile.size() ? static_cast<double>(profile[k].intersections) : 0.0;
-            sum += v;
-            squares += v * v;
-        }
-        const double mean = sum / cells;
-        const double sd = std::sqrt(std::max(0.0, squares / cells - mean * mean));
-        plot.x.push_back(static_cast<double>(k + 1) * population.shollStep);
-        plot.mean.push_back(mean);
-        plot.low.push_back(mean - sd);
-        plot.high.push_back(mean + sd);
-    }
-    return figure(profileSvg(plot), "Sholl profiles of the " + std::to_string(population.sholl.size()) +
-                                        " cells, spheres every " + fixed(population.shollStep, 0) + " µm");
+    return figure(profileSvg(shollProfilePlot(population.sholl, population.shollStep)),
+                  "Sholl profiles of the " + std::to_string(population.sholl.size()) + " cells, spheres every " + fixed(population.shollStep, 0) + " µm");
 }
 
 std::string sizePlots(const PopulationSummary& population) {
@@ -102,6 +70,33 @@ struct FileCloser {
 };
 
 }  // namespace
+
+ProfilePlot shollProfilePlot(const std::vector<std::vector<ShollPoint>>& profiles, double step) {
+    std::size_t spheres = 0;
+    for (const auto& profile : profiles) {
+        spheres = std::max(spheres, profile.size());
+    }
+    ProfilePlot plot;
+    plot.xLabel = "distance from the soma's centre (µm)";
+    plot.yLabel = "intersections";
+    const auto cells = static_cast<double>(std::max<std::size_t>(profiles.size(), 1));
+    for (std::size_t k = 0; k < spheres; ++k) {
+        double sum = 0.0;
+        double squares = 0.0;
+        for (const auto& profile : profiles) {
+            const double v = k < profile.size() ? static_cast<double>(profile[k].intersections) : 0.0;
+            sum += v;
+            squares += v * v;
+        }
+        const double mean = sum / cells;
+        const double sd = std::sqrt(std::max(0.0, squares / cells - mean * mean));
+        plot.x.push_back(static_cast<double>(k + 1) * step);
+        plot.mean.push_back(mean);
+        plot.low.push_back(mean - sd);
+        plot.high.push_back(mean + sd);
+    }
+    return plot;
+}
 
 const char* reportStyle() {
     return kStyle;
@@ -151,8 +146,9 @@ std::string validationReportHtml(const PopulationSummary& population, const Vali
                        escapeHtml("Validation of " + cells + " cells against " + population.parameterFile) +
                        "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
     html += "<h1>" + escapeHtml("Validation of " + cells + " cells against " + population.parameterFile) + "</h1>\n";
-    html += "<p>Growth model: " + std::string(modelName(population.features.model)) +
-            ". For each feature that shows a parameter directly, the values measured on the cells are compared "
+    const GrowthModel model = population.features.model;
+    html += "<p>Growth model: " + std::string(growthModelName(model)) + " (" + growthModelOption(model) +
+            "). For each feature that shows a parameter directly, the values measured on the cells are compared "
             "with values drawn from the parameter file by the program's own sampler, taken through what the model "
             "does to a drawn value before the file shows it, by a two-sample Kolmogorov-Smirnov test. A feature "
             "fails when its p-value stays below 0.01 after Holm's correction for the " +

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "validation/population_validation.h"
+#include "validation/svg_plots.h"
 
 #include <string>
 
@@ -19,6 +20,9 @@ const char* reportStyle();
 std::string figure(const std::string& svg, const std::string& caption);
 std::string tableHtml(const Table& table, const std::string& id);
 std::string validationPlots(const Validation& validation);
+// The cells' Sholl profiles (spheres every step micrometres) as their mean with a band of
+// one standard deviation; a cell counts 0 beyond its last sphere.
+ProfilePlot shollProfilePlot(const std::vector<std::vector<ShollPoint>>& profiles, double step);
 
 // Writes the page; std::runtime_error when the file cannot be written.
 void writeValidationReport(const std::string& path, const PopulationSummary& population,
