@@ -3,6 +3,7 @@
 #include "driver/console.h"
 #include "driver/options.h"
 #include "driver/run_settings.h"
+#include "driver/standard_descriptors.h"
 #include "driver/working_buffers.h"
 #include "distributions/parameter_table.h"
 #include "distributions/random.h"
@@ -208,11 +209,17 @@ void run(int argumentCount, char** argumentVector) {
     }
     writeOutput();
     printMessage("\n");
+    flushStandardOutput();
 }
 
 }  // namespace
 
 int runProgram(int argumentCount, char** argumentVector) {
+    // A closed descriptor 0, 1 or 2 would be taken by the next file opened, and the console
+    // text would go into an output file.
+    if (!openClosedStandardDescriptors()) {
+        return 1;
+    }
     try {
         run(argumentCount, argumentVector);
         return 0;
