@@ -15,6 +15,7 @@
 #include "models/burke_model.h"
 #include "models/hillman_model.h"
 #include "models/neuron_string.h"
+#include "output/atomic_output.h"
 #include "output/base_element.h"
 #include "output/binary_io.h"
 #include "output/ground_plane.h"
@@ -220,10 +221,12 @@ int runProgram(int argumentCount, char** argumentVector) {
     if (!openClosedStandardDescriptors()) {
         return 1;
     }
+    removeOutputFilesOnSignals();
     try {
         run(argumentCount, argumentVector);
         return 0;
     } catch (const FatalError& failure) {
+        discardOutputFiles();
         return failure.exitStatus;
     }
 }

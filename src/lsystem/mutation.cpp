@@ -5,6 +5,7 @@
 #include "driver/working_buffers.h"
 #include "distributions/random.h"
 #include "lsystem/rule_table.h"
+#include "output/atomic_output.h"
 
 #include <cstdio>
 #include <cstring>
@@ -141,11 +142,7 @@ void mutateRules() {
 
 void saveMutationFile() {
     constexpr const char* kFileName = "mutation.ls";
-    std::remove(kFileName);
-    std::FILE* file = std::fopen(kFileName, "w");
-    if (file == nullptr) {
-        fatalError("Cannot open file [%s]", kFileName);
-    }
+    std::FILE* file = createOutputFile(kFileName, "Cannot write file");
     printMessage("Saving ls file : %s\n", kFileName);
     const RunSettings& s = runSettings;
     std::fprintf(file, "%d\n", s.generationCount);
@@ -157,10 +154,7 @@ void saveMutationFile() {
         std::fprintf(file, "%s\n", ruleTable.rules[slot]);
     }
     std::fputs("@\n", file);
-    const bool written = std::ferror(file) == 0;
-    if (std::fclose(file) != 0 || !written) {
-        fatalError("Cannot write file [%s]", kFileName);
-    }
+    commitOutputFile(file);
 }
 
 }  // namespace arborist

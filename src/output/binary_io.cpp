@@ -1,8 +1,10 @@
 #include "output/binary_io.h"
 
 #include "driver/console.h"
+#include "output/atomic_output.h"
 
 #include <bit>
+#include <cerrno>
 
 namespace arborist {
 
@@ -42,16 +44,12 @@ uint16_t readU16(std::FILE* stream) {
     return static_cast<uint16_t>(binaryReadState.littleEndian ? b0 | (b1 << 8) : b1 | (b0 << 8));
 }
 
-void failOutputWrite() {
-    fatalError("Can't continue writing outputfile");
-}
-
 void writeChecked(std::FILE* stream, const void* bytes, std::size_t length) {
     if (length == 0) {
         return;  // fwrite reports no item written for an empty one
     }
     if (std::fwrite(bytes, length, 1, stream) != 1) {
-        failOutputWrite();
+        failOutputWrite(stream, errno);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "driver/console.h"
 #include "driver/run_settings.h"
+#include "output/atomic_output.h"
 #include "output/base_element.h"
 #include "output/binary_io.h"
 #include "output/text_sink.h"
@@ -9,6 +10,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace arborist {
 
@@ -45,20 +47,16 @@ SingleFile singleFileOf(OutputFormat format) {
     return {"output.vol", "Datafile       : %s\n"};
 }
 
-std::FILE* createFile(const char* name, const char* echo, const char* mode) {
+std::FILE* createFile(const char* name, const char* echo) {
     printMessage(echo, name);
-    std::FILE* stream = std::fopen(name, mode);
-    if (stream == nullptr) {
-        fatalError("Cannot open file [%s]", name);
-    }
-    return stream;
+    return createOutputFile(name);
 }
 
 void openBlobSet() {
     const char* extension = runSettings.povIncludeFiles ? "inc" : "pov";
     for (int index = 0; index < kBlobSetFiles; ++index) {
         const std::string name = "output" + std::to_string(index) + "." + extension;
-        std::FILE* stream = createFile(name.c_str(), "Pov file       : %s\n", "w");
+        std::FILE* stream = createFile(name.c_str(), "Pov file       : %s\n");
         outputState.blobStreams[index] = stream;
         const std::string_view component = "component 1.0 1.0 <0, 0, 0>\n";
         writeChecked(stream, component.data(), component.size());
@@ -127,14 +125,6 @@ void writeTextHeader(std::FILE* stream) {
     flushTextSink(sink);
 }
 
-// Closes the stream and reports whether everything written to it reached the file.
-bool closeCleanly(std::FILE*& stream) {
-    const bool writesFailed = std::ferror(stream) != 0;
-    const bool closeFailed = std::fclose(stream) != 0;
-    stream = nullptr;
-    return !writesFailed && !closeFailed;
-}
-
 }  // namespace
 
 void openOutput() {
@@ -143,10 +133,9 @@ void openOutput() {
         return;
     }
     const SingleFile file = singleFileOf(outputState.format);
-    const bool binary = outputState.format == OutputFormat::Vol;
-    outputState.outputStream = createFile(file.name, file.echo, binary ? "wb" : "w");
+    outputState.outputStream = createFile(file.name, file.echo);
     attachFileBuffer(outputState.outputStream, 0);
-    if (binary) {
+    if (outputState.format == OutputFormat::Vol) {
         writeVolHeader(outputState.outputStream);
     } else {
         writeTextHeader(outputState.outputStream);
@@ -154,33 +143,25 @@ void openOutput() {
 }
 
 void closeOutput() {
-    bool clean = true;
     if (outputState.format == OutputFormat::PovBlobSet) {
         printMessage("Objects        : %ld\n", static_cast<long>(outputState.objectCount));
-        for (std::FILE*& stream : outputState.blobStreams) {
-            if (stream != nullptr) {
-                clean = closeCleanly(stream) && clean;
-            }
+        std::FILE* streams[kBlobSetFiles];
+        for (int index = 0; index < kBlobSetFiles; ++index) {
+            streams[index] = std::exchange(outputState.blobStreams[index], nullptr);
         }
-    } else {
-        std::FILE* stream = outputState.outputStream;
-        std::string_view trailer;
-        if (outputState.format == OutputFormat::DxfPolyface ||
-            outputState.format == OutputFormat::Dxf3dFace) {
-            trailer = "0\nENDSEC\n0\nEOF\n";
-        } else if (outputState.format == OutputFormat::Vrml) {
-            trailer = "}\n";
-        }
-        writeOutputText(trailer.data(), trailer.size());
-        printMessage("Objects        : %ld\n", static_cast<long>(outputState.objectCount));
-        if (stream != nullptr) {
-            outputState.outputStream = nullptr;
-            clean = closeCleanly(stream);
-        }
+        commitOutputFiles(streams);
+        return;
     }
-    if (!clean) {
-        failOutputWrite();
+    std::string_view trailer;
+    if (outputState.format == OutputFormat::DxfPolyface ||
+        outputState.format == OutputFormat::Dxf3dFace) {
+        trailer = "0\nENDSEC\n0\nEOF\n";
+    } else if (outputState.format == OutputFormat::Vrml) {
+        trailer = "}\n";
     }
+    writeOutputText(trailer.data(), trailer.size());
+    printMessage("Objects        : %ld\n", static_cast<long>(outputState.objectCount));
+    commitOutputFile(std::exchange(outputState.outputStream, nullptr));
 }
 
 void writeOutputText(const char* text, std::size_t length) {
@@ -190,14 +171,7 @@ void writeOutputText(const char* text, std::size_t length) {
 }
 
 void resetOutputState() {
-    if (outputState.outputStream != nullptr) {
-        std::fclose(outputState.outputStream);
-    }
-    for (std::FILE* stream : outputState.blobStreams) {
-        if (stream != nullptr) {
-            std::fclose(stream);
-        }
-    }
+    discardOutputFiles();
     outputState = OutputState{};
 }
 

@@ -1,0 +1,56 @@
+// Output files that appear whole or not at all. Every file the program writes is created
+// under a temporary name beside its final name (".<name>.XXXXXX" in the same folder) and
+// renamed over the final name only once every byte was written and the close succeeded.
+// On any failure the temporary file is removed and whatever had the final name before is
+// left untouched. Renaming replaces a symbolic link of the final name instead of writing
+// through it. SIGINT, SIGTERM, SIGHUP and SIGPIPE remove the temporary files before the
+// signal ends the process as it would have without them.
+//
+// A writer's life: createOutputFile, write through the stream (writeChecked and the text
+// writers report a failed write with failOutputWrite), then commitOutputFile. A fatal
+// error in between leaves the stream to discardOutputFiles, which the run calls on its
+// way out.
+#pragma once
+
+#include <cstdio>
+#include <span>
+#include <string>
+
+namespace arborist {
+
+// The words that begin the message of a failed write, unless a writer gives its own.
+constexpr const char* kOutputWriteFailure = "Can't continue writing outputfile";
+
+// Creates the temporary file for finalPath (in the folder finalPath names) and returns its
+// stream. The file gets the permissions that creating finalPath would have given it: those
+// of the regular file it replaces, or 0666 less the umask. Ends the run with "Cannot open
+// file [finalPath]: <reason>" when it cannot be created, also when finalPath is a folder.
+// writeFailure begins the message of a failed write to this file.
+std::FILE* createOutputFile(const std::string& finalPath,
+                            const char* writeFailure = kOutputWriteFailure);
+
+// Closes the streams and renames their temporary files over the final names, all or none:
+// when a stream's writes or its close failed, every temporary file of the group is removed
+// and the run ends with "<writeFailure> [finalPath]: <reason>". Null streams are skipped.
+void commitOutputFiles(std::span<std::FILE* const> streams);
+void commitOutputFile(std::FILE* stream);
+
+// Ends the run with "<writeFailure> [finalPath]: <reason>" for a write to the stream that
+// failed with the error number; a stream that is not an output file gives the plain
+// "Can't continue writing outputfile: <reason>".
+[[noreturn]] void failOutputWrite(std::FILE* stream, int error);
+
+// Closes every output file still open and removes its temporary file; the final names stay
+// as they were. For the run's way out after a fatal error, and for resetting the process.
+void discardOutputFiles();
+
+// The temporary file an open output file is being written to, or empty when finalPath is
+// not open (lets tests look at a file before it is committed).
+std::string pendingOutputPath(const std::string& finalPath);
+
+// Installs the handlers that remove the temporary files on SIGINT, SIGTERM, SIGHUP and
+// SIGPIPE and then hand the signal on to what was installed before (by default, ending the
+// process). A signal that is ignored stays ignored.
+void removeOutputFilesOnSignals();
+
+}  // namespace arborist
