@@ -1,6 +1,8 @@
 #include "driver/run.h"
 
 #include "driver/console.h"
+#include "driver/input_file.h"
+#include "driver/option_values.h"
 #include "driver/options.h"
 #include "driver/run_settings.h"
 #include "driver/standard_descriptors.h"
@@ -30,7 +32,6 @@
 #include <cstdio>
 #include <ctime>
 #include <limits>
-#include <memory>
 #include <string>
 
 namespace arborist {
@@ -45,20 +46,6 @@ void printBanner() {
     printMessage("%s v%s (%s)\n", "Arborist Generator", "1.08", "Sep 21 2001");
     printMessage("%s v%s\n", "\tbased on Ramulus", "5.0");
     printMessage("%s\n", kDashedLine);
-}
-
-// An option's argument parsed with a scanf conversion; one that does not parse leaves the field.
-template <typename T>
-bool parseOption(char letter, const char* conversion, T& field) {
-    std::string argument;
-    if (!queryOption(letter, argument)) {
-        return false;
-    }
-    T value;
-    if (std::sscanf(argument.c_str(), conversion, &value) == 1) {
-        field = value;
-    }
-    return true;
 }
 
 void readStringSize() {
@@ -80,9 +67,9 @@ void readStringSize() {
 
 void readSeedingOptions() {
     RunSettings& s = runSettings;
-    s.tildeAmountGiven = parseOption('L', "%f", s.tildeAmount);
+    s.tildeAmountGiven = readFiniteOption('L', s.tildeAmount);
     seedRandom(s.tildeAmountGiven ? 0u : static_cast<uint32_t>(std::time(nullptr)));
-    s.tAmountGiven = parseOption('P', "%f", s.tAmount);
+    s.tAmountGiven = readFiniteOption('P', s.tAmount);
     if (s.tAmountGiven) {
         seedRandom(0);
     }
@@ -92,9 +79,10 @@ void readSeedingOptions() {
 
 ModelSelectors readRunOptions() {
     RunSettings& s = runSettings;
-    parseOption('t', "%f", s.minThickness);
+    readFiniteOption('t', s.minThickness);
     long polygonLimit = s.polygonLimit;
-    if (parseOption('p', "%ld", polygonLimit)) {
+    if (readWholeOption('p', std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(),
+                        polygonLimit)) {
         s.polygonLimit = static_cast<int32_t>(polygonLimit);
     }
     readSeedingOptions();
@@ -118,20 +106,12 @@ ModelSelectors readRunOptions() {
     models.burke = queryOption('M');
     models.hillman = queryOption('H');
     models.tamori = queryOption('Y');
-    s.seedGiven = parseOption('s', "%f", s.seed);
+    s.seedGiven = readFiniteOption('s', s.seed);
     if (!s.seedGiven) {
         s.seed = 0.0f;
     }
     return models;
 }
-
-namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-}  // namespace
 
 // The growth-model road: the parameter file is read by the chosen model's reader,
 // and the model writes the neuron into the L-string.
@@ -139,10 +119,7 @@ void runGrowthModelRoad(const ModelSelectors& models) {
     seedRandom(0);
     allocateWorkingBuffers();
     const std::string fileName = findFileName();
-    const std::unique_ptr<std::FILE, FileCloser> parameterFile{std::fopen(fileName.c_str(), "r")};
-    if (!parameterFile) {
-        fatalError("Cannot find file [%s]", fileName.c_str());
-    }
+    const InputFile parameterFile = openInputFile(fileName, "Cannot find file");
     runSettings.angle = 0.7853982f;
     runSettings.segmentLength = 1.0f;
     runSettings.thickness = 1.0f;
@@ -160,15 +137,14 @@ void runGrowthModelRoad(const ModelSelectors& models) {
         readHillmanParameters(parameterFile.get());
         model = GrowthModel::Tamori;
     }
+    requireReadSucceeded(parameterFile.get(), fileName);
     runSettings.somaDiameter = static_cast<float>(buildNeuronString(model));
 }
 
 void runLsRoad() {
     readLsFile();
-    std::string argument;
-    if (queryOption('u', argument)) {
-        short count = 0;
-        std::sscanf(argument.c_str(), "%hd", &count);
+    long count = 0;
+    if (readWholeOption('u', 0, std::numeric_limits<int16_t>::max(), count)) {
         printMessage("Mutating       : ..");
         for (int i = 1; i <= count; ++i) {
             printMessage("\b\b%-2d", i);
