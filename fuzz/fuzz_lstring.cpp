@@ -35,11 +35,9 @@ void setLsValues(unsigned options) {
 }
 
 std::vector<std::string> commandLineOf(unsigned format, unsigned options) {
-    static constexpr const char* kFormats[] = {nullptr, "-v", "-b", "-B", "-O", "-d",
-                                               "-3",    "-R", "-V", "-T", "-Bc"};
     std::vector<std::string> words{"arborist", "-S" + std::to_string(kStringKbytes)};
-    if (kFormats[format % 11] != nullptr) {
-        words.push_back(kFormats[format % 11]);
+    if (const char* option = arborist::fuzz::outputFormatOption(format)) {
+        words.push_back(option);
     }
     const struct {
         unsigned bit;

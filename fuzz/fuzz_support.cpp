@@ -100,6 +100,25 @@ void copyFixture(const char* path, const char* name) {
     fs::copy_file(fs::path(ARBORIST_FIXTURES) / path, name, fs::copy_options::overwrite_existing);
 }
 
+const char* outputFormatOption(unsigned choice) {
+    static constexpr const char* kFormats[kOutputFormatChoices] = {
+        nullptr, "-v", "-b", "-B", "-O", "-d", "-3", "-R", "-V", "-T", "-Bc"};
+    return kFormats[choice % kOutputFormatChoices];
+}
+
+void addWalkOptions(std::vector<std::string>& words, unsigned choice) {
+    if (const char* format = outputFormatOption(choice)) {
+        words.emplace_back(format);
+    }
+    const unsigned flags = choice / kOutputFormatChoices;
+    if ((flags & 1u) != 0) {
+        words.emplace_back("-g");
+    }
+    if ((flags & 2u) != 0) {
+        words.emplace_back("-Xe");
+    }
+}
+
 void finishRun() {
     resetProcessState();
 }
