@@ -2,13 +2,15 @@
 // (runProgram). The option scanner, every query of the driver and the file-name search
 // see them as typed. The scratch directory holds small inputs for both roads and a base
 // element: the ls file "a" (a.ls), the parameter files "m.prm" and "h.prm" and the mesh "e"
-// (e.vol).
+// (e.vol). With -o a run may write under any name there, even an input's, so every
+// execution starts from the inputs alone.
 #include "fuzz_support.h"
 
 #include "driver/options.h"
 #include "driver/run.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -56,22 +58,22 @@ bool withinLimits(CommandLine& commandLine, bool& stringSizeGiven) {
     return within;
 }
 
-// Files that a run writes; removed first so that no execution reads another one's output.
-constexpr const char* kWrittenFiles[] = {
-    "mutation.ls", "output.vol", "output.pov", "output.inc", "output.blb", "output.dxf",
-    "output.raw",  "output.wrl", "output.swc", "output0.pov", "output1.pov", "output2.pov",
-    "output3.pov", "output4.pov", "output5.pov", "output6.pov", "output7.pov", "output0.inc",
-    "output1.inc", "output2.inc", "output3.inc", "output4.inc", "output5.inc", "output6.inc",
-    "output7.inc"};
+// Removes whatever the last execution wrote and puts the inputs back as they were.
+void restoreInputs() {
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        std::filesystem::remove_all(entry.path());
+    }
+    arborist::fuzz::writeFile("a.ls", kLsFile);
+    arborist::fuzz::copyFixture("models/burke_constant_tree.prm", "m.prm");
+    arborist::fuzz::copyFixture("models/hillman_constant_tree.prm", "h.prm");
+    arborist::fuzz::copyFixture("output/cube_element.vol", "e.vol");
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     arborist::fuzz::startFuzzing(argc, argv);
-    arborist::fuzz::writeFile("a.ls", kLsFile);
-    arborist::fuzz::copyFixture("models/burke_constant_tree.prm", "m.prm");
-    arborist::fuzz::copyFixture("models/hillman_constant_tree.prm", "h.prm");
-    arborist::fuzz::copyFixture("output/cube_element.vol", "e.vol");
+    restoreInputs();
     return 0;
 }
 
@@ -102,9 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!stringSizeGiven && words.size() > 1) {
         words.insert(words.begin() + 1, kSmallStringSize);  // the first -S wins; there is no other
     }
-    for (const char* name : kWrittenFiles) {
-        std::remove(name);
-    }
+    restoreInputs();
     CommandLine commandLine(words);
     arborist::fuzz::startRun(commandLine);
     arborist::runProgram(commandLine.argc(), commandLine.argv());

@@ -40,6 +40,12 @@ a
 -G\na
 -S\n-3
 -u
+-q\n-o\no.pov\n-B\na
+-u3\n-s2\n-oo.vol\na
+--help
+-h
+--version
+a\n-v
 LINES
 
 # The byte that chooses the walk's options of the file targets (see fuzz_support.h): every

@@ -10,14 +10,15 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p docs
 
 # grow NAME WIDTH HEIGHT BACKGROUND ARBORIST-ARGUMENTS...: grows into a folder of its own and
-# renders docs/NAME.png on a background of the given grey level.
+# renders docs/NAME.png, anti-aliased (every pixel sampled 3 x 3 times, so that stems thinner
+# than a pixel stay whole), on a background of the given grey level.
 grow() {
   local name=$1 width=$2 height=$3 background=$4
   shift 4
   mkdir -p "$work/$name"
   (cd "$work/$name" &&
-    "$root/build/src/arborist" "$@" >/dev/null &&
-    povray -D +L"$root/examples" "$root/examples/pov_objects.pov" +W"$width" +H"$height" +A0.1 +AM2 +FN \
+    "$root/build/src/arborist" -q "$@" >/dev/null &&
+    povray -D +L"$root/examples" "$root/examples/pov_objects.pov" +W"$width" +H"$height" +A0.0 +AM2 +R3 +FN \
       Declare=Arborist_Background="$background" +O"$root/docs/$name.png" 2>/dev/null)
   echo "docs/$name.png"
 }

@@ -1,26 +1,47 @@
 #!/usr/bin/env bash
-# Installs what this Debian machine lacks, then builds arborist into build/.
+# Installs what this Debian 12 (bookworm) machine lacks, then builds arborist into build/.
+#   ./scripts/setup.sh        what the whole test suite needs; builds everything
+#   ./scripts/setup.sh demo   what the demo needs (compiler, CMake, POV-Ray); builds only the program
 # Safe to run again: it installs only missing packages and rebuilds only what changed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+purpose=${1:-tests}
 
-packages=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev)
-# The real programs that read the outputs in tests/readers.
-packages+=(povray python3 python3-ezdxf assimp-utils view3dscene xvfb xauth neuron)
-# The fuzz targets: clang with libFuzzer and the sanitizer runtimes.
-packages+=(clang-14 libclang-rt-14-dev)
+# The program and the renderer of the demo's picture.
+packages=(cmake make g++ povray)
+if [ "$purpose" != demo ]; then
+  # The unit tests and the benchmarks.
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev)
+  # The real programs that read the outputs in tests/readers, and man for the manual page.
+  packages+=(python3 python3-ezdxf assimp-utils view3dscene xvfb xauth neuron man-db)
+  # The fuzz targets: clang with libFuzzer and the sanitizer runtimes.
+  packages+=(clang-14 libclang-rt-14-dev)
+fi
+
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' || missing+=("$package")
 done
 if ((${#missing[@]})); then
+  echo "setup: installing ${#missing[@]} Debian packages and what they depend on: ${missing[*]}"
+  echo "setup: apt says below how much it downloads; on a fresh machine this takes several minutes"
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  $sudo apt-get update
+  $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+  echo "setup: packages installed"
+else
+  echo "setup: the ${#packages[@]} Debian packages needed are installed"
 fi
 
 jobs=$(nproc)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j"$jobs"
+if [ "$purpose" = demo ]; then
+  echo "setup: building the program into build/"
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DARBORIST_TESTS=OFF -DARBORIST_BENCH=OFF >/dev/null
+  cmake --build build -j"$jobs" --target arborist
+else
+  echo "setup: building the program, the tests and the benchmarks into build/"
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DARBORIST_TESTS=ON -DARBORIST_BENCH=ON >/dev/null
+  cmake --build build -j"$jobs"
+fi

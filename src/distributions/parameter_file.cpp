@@ -54,7 +54,30 @@ void markGiven(Parameter parameter, int type, const DistributionRecord& record, 
     }
 }
 
+// How many pieces of at most 79 characters a look at a file's start reads.
+constexpr int kLinesToLookAt = 100;
+
 }  // namespace
+
+bool looksLikeParameterFile(std::FILE* file) {
+    char line[kParameterLineSize];
+    for (int read = 0; read < kLinesToLookAt && readParameterLine(file, line); ++read) {
+        long type = 0;
+        char name[kParameterLineSize];
+        if (!std::isdigit(static_cast<unsigned char>(line[0])) ||
+            std::sscanf(line, "%li %79s", &type, name) < 2) {
+            continue;
+        }
+        char upperName[kParameterLineSize];
+        toUpperCopy(upperName, name);
+        for (int parameter = 0; parameter < kParameterCount; ++parameter) {
+            if (std::strcmp(upperName, parameterName(static_cast<Parameter>(parameter))) == 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
 
 void readParameterFile(std::FILE* file, std::span<const Parameter> acceptedParameters) {
     char line[kParameterLineSize];

@@ -14,4 +14,8 @@ namespace arborist {
 // whose lines are read.
 void readParameterFile(std::FILE* file, std::span<const Parameter> acceptedParameters);
 
+// Whether one of the file's first lines names a parameter as a parameter file does
+// ("3 N_STEMS K 3"); reads a few lines only and reports nothing.
+bool looksLikeParameterFile(std::FILE* file);
+
 }  // namespace arborist

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace arborist {
 
@@ -13,22 +14,41 @@ char* fileBufferSlots[kFileBufferSlots] = {nullptr, nullptr, nullptr};
 
 namespace {
 
-void formatMessage(char (&buffer)[kMessageBufferSize], const char* format, va_list arguments) {
-    // vsnprintf cuts a longer message to the 511 characters that fit.
-    if (std::vsnprintf(buffer, sizeof buffer, format, arguments) < 0) {
-        buffer[0] = '\0';
+// A formatted message. Most fit the fixed buffer; a longer one (a long rule's echo line,
+// say) is formatted again at its full length, so that it is never cut, line feed and all.
+class Message {
+public:
+    Message(const char* format, va_list arguments) {
+        va_list again;
+        va_copy(again, arguments);
+        const int length = std::vsnprintf(buffer_, sizeof buffer_, format, arguments);
+        if (length < 0) {
+            buffer_[0] = '\0';
+        } else if (length >= kMessageBufferSize) {
+            long_.resize(static_cast<std::size_t>(length) + 1);
+            std::vsnprintf(long_.data(), long_.size(), format, again);
+            text_ = long_.data();
+        }
+        va_end(again);
     }
-}
+    Message(const Message&) = delete;
+    Message& operator=(const Message&) = delete;
+    const char* text() const { return text_; }
+
+private:
+    char buffer_[kMessageBufferSize];
+    std::string long_;
+    const char* text_ = buffer_;
+};
 
 }  // namespace
 
 int printMessage(const char* format, ...) {
-    char buffer[kMessageBufferSize];
     va_list arguments;
     va_start(arguments, format);
-    formatMessage(buffer, format, arguments);
+    const Message message(format, arguments);
     va_end(arguments);
-    std::fputs(buffer, stdout);
+    std::fputs(message.text(), stdout);
     flushStandardOutput();
     return 0;
 }
@@ -52,14 +72,23 @@ void flushStandardOutput() {
 }
 
 void fatalError(const char* format, ...) {
-    char buffer[kMessageBufferSize];
     va_list arguments;
     va_start(arguments, format);
-    formatMessage(buffer, format, arguments);
+    const Message message(format, arguments);
     va_end(arguments);
-    std::printf("\n\nError: %s\n\n", buffer);
+    std::printf("\n\nError: %s\n\n", message.text());
     std::fflush(stdout);
     endRunWithFailure();
+}
+
+void printWarning(const char* format, ...) {
+    std::fflush(stdout);  // what the run printed so far stays before the warning
+    va_list arguments;
+    va_start(arguments, format);
+    const Message message(format, arguments);
+    va_end(arguments);
+    std::fprintf(stderr, "Warning: %s\n", message.text());
+    std::fflush(stderr);
 }
 
 void endRunWithFailure() {
@@ -76,11 +105,16 @@ void progressStep(uint32_t step) {
     const auto percentage = static_cast<int16_t>(product < 32767.0f ? product : 32767.0f);
     if (percentage != progressMeter.lastPercentage) {
         progressMeter.lastPercentage = percentage;
-        printMessage("\r%3d%%\r", percentage);
+        if (!progressMeter.quiet) {
+            printMessage("\r%3d%%\r", percentage);
+        }
     }
 }
 
 void progressClear() {
+    if (progressMeter.quiet) {
+        return;
+    }
     printMessage("\r    \r");
 }
 

@@ -15,7 +15,7 @@ struct FatalError : std::exception {
     const char* what() const noexcept override { return "fatal error"; }
 };
 
-constexpr int kMessageBufferSize = 512;  // a formatted message holds at most 511 characters
+constexpr int kMessageBufferSize = 512;  // most messages fit; longer ones are printed whole too
 constexpr int kFileBufferSize = 30720;
 constexpr int kFileBufferSlots = 3;
 
@@ -30,12 +30,17 @@ void flushStandardOutput();
 // Prints "\n\nError: <message>\n\n" on standard output and ends the run with status 1.
 [[noreturn]] void fatalError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Prints "Warning: <message>\n" on standard error, after flushing standard output; the run
+// goes on. For mistakes that change nothing else.
+void printWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // Ends the run with status 1 after a message that the caller has already written.
 [[noreturn]] void endRunWithFailure();
 
 struct ProgressMeter {
     float scale = 0.0f;
     int16_t lastPercentage = 0;
+    bool quiet = false;  // -q: the meter prints nothing
 };
 extern ProgressMeter progressMeter;
 

@@ -16,15 +16,24 @@ namespace {
 
 }  // namespace
 
-InputFile openInputFile(const std::string& name, const char* openFailure) {
+InputFile tryOpenInputFile(const std::string& name) {
     InputFile file{std::fopen(name.c_str(), "r")};
-    if (!file) {
-        fatalError("%s [%s]: %s", openFailure, name.c_str(), std::strerror(errno));
-    }
     // A folder opens for reading, but every read of it fails.
     struct stat status {};
-    if (::fstat(::fileno(file.get()), &status) == 0 && S_ISDIR(status.st_mode)) {
+    if (file && ::fstat(::fileno(file.get()), &status) == 0 && S_ISDIR(status.st_mode)) {
         failRead(name, EISDIR);
+    }
+    return file;
+}
+
+void failInputOpen(const std::string& name, const char* openFailure, int error) {
+    fatalError("%s [%s]: %s", openFailure, name.c_str(), std::strerror(error));
+}
+
+InputFile openInputFile(const std::string& name, const char* openFailure) {
+    InputFile file = tryOpenInputFile(name);
+    if (!file) {
+        failInputOpen(name, openFailure, errno);
     }
     return file;
 }

@@ -14,8 +14,14 @@ struct InputFileCloser {
 };
 using InputFile = std::unique_ptr<std::FILE, InputFileCloser>;
 
-// Opens the file for reading. One that cannot be opened ends the run with
-// "<openFailure> [name]: <reason>"; a folder with "Cannot read file [name]: Is a directory".
+// Opens the file for reading; null, with errno saying why, when it cannot be opened. A
+// folder opens, but ends the run with "Cannot read file [name]: Is a directory".
+InputFile tryOpenInputFile(const std::string& name);
+
+// Ends the run with "<openFailure> [name]: <reason>" for a file that could not be opened.
+[[noreturn]] void failInputOpen(const std::string& name, const char* openFailure, int error);
+
+// Both in one: the file open for reading, or the end of the run.
 InputFile openInputFile(const std::string& name, const char* openFailure);
 
 // Ends the run with "Cannot read file [name]: <reason>" when a read from the stream failed.

@@ -3,43 +3,136 @@
 #include "driver/console.h"
 #include "driver/options.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <string>
+#include <limits>
+#include <string_view>
 
 namespace arborist {
 
-bool readFiniteOption(char letter, float& field) {
-    std::string argument;
-    if (!queryOption(letter, argument)) {
-        return false;
-    }
-    float value = 0.0f;
-    if (std::sscanf(argument.c_str(), "%f", &value) == 1) {
-        if (!std::isfinite(value)) {
-            fatalError("Option -%c: %s is not a finite number", letter, argument.c_str());
+namespace {
+
+// Blanks after the number are not a mistake; anything else is.
+bool onlyBlanksFrom(const std::string& text, int consumed) {
+    for (std::size_t i = static_cast<std::size_t>(consumed); i < text.size(); ++i) {
+        if (text[i] != ' ' && text[i] != '\t') {
+            return false;
         }
-        field = value;
     }
     return true;
 }
 
-bool readWholeOption(char letter, long lowest, long highest, long& field) {
-    std::string argument;
-    if (!queryOption(letter, argument)) {
+template <typename T>
+NumberParse parseWith(const std::string& text, const char* conversion, T& value) {
+    T parsed{};
+    int consumed = 0;
+    if (std::sscanf(text.c_str(), conversion, &parsed, &consumed) != 1) {
+        return NumberParse::Nothing;
+    }
+    value = parsed;
+    return onlyBlanksFrom(text, consumed) ? NumberParse::Whole : NumberParse::Start;
+}
+
+std::string shown(float value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return text;
+}
+
+std::string shown(long value) {
+    return std::to_string(value);
+}
+
+std::string shown(short value) {
+    return std::to_string(value);
+}
+
+template <typename T>
+bool readWithWarning(char letter, T& value) {
+    std::string text;
+    if (!queryOption(letter, text)) {
         return false;
     }
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(argument.c_str(), &end, 10);
-    if (end != argument.c_str()) {
-        if (errno == ERANGE || value < lowest || value > highest) {
-            fatalError("Option -%c: %s is not in the range %ld to %ld", letter, argument.c_str(),
-                       lowest, highest);
-        }
-        field = value;
+    if (parseNumber(text, value) != NumberParse::Whole) {
+        warnNotANumber(letter, text, shown(value));
+    }
+    return true;
+}
+
+}  // namespace
+
+NumberParse parseNumber(const std::string& text, float& value) {
+    return parseWith(text, "%f%n", value);
+}
+
+NumberParse parseNumber(const std::string& text, long& value) {
+    return parseWith(text, "%ld%n", value);
+}
+
+NumberParse parseNumber(const std::string& text, short& value) {
+    return parseWith(text, "%hd%n", value);
+}
+
+void warnNotANumber(char letter, const std::string& text, const std::string& used) {
+    printWarning("option -%c: %s is not a number; %s is used instead", letter, text.c_str(),
+                 used.c_str());
+}
+
+bool readOptionNumber(char letter, float& value) {
+    std::string text;
+    if (!queryOption(letter, text)) {
+        return false;
+    }
+    float parsed = value;
+    const NumberParse parse = parseNumber(text, parsed);
+    if (!std::isfinite(parsed)) {
+        fatalError("Option -%c: %s is not a finite number", letter, text.c_str());
+    }
+    if (parse != NumberParse::Whole) {
+        warnNotANumber(letter, text, shown(parsed));
+    }
+    value = parsed;
+    return true;
+}
+
+bool readOptionNumber(char letter, long& value) {
+    return readWithWarning(letter, value);
+}
+
+bool readOptionNumber(char letter, short& value) {
+    return readWithWarning(letter, value);
+}
+
+bool readOptionNumber(char letter, long lowest, long highest, long& value) {
+    std::string text;
+    if (!queryOption(letter, text)) {
+        return false;
+    }
+    long parsed = value;
+    const NumberParse parse = parseNumber(text, parsed);
+    // "%ld" gives the largest or smallest long for a number beyond them: refused as well.
+    if (parsed < lowest || parsed > highest) {
+        fatalError("Option -%c: %s is not in the range %ld to %ld", letter, text.c_str(), lowest, highest);
+    }
+    if (parse != NumberParse::Whole) {
+        warnNotANumber(letter, text, shown(parsed));
+    }
+    value = parsed;
+    return true;
+}
+
+bool readObjectLimit(char letter, int32_t& limit) {
+    long value = limit;
+    if (!readOptionNumber(letter, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(),
+                          value)) {
+        return false;
+    }
+    limit = static_cast<int32_t>(value);
+    if (limit < 0) {
+        std::string text;
+        queryOption(letter, text);
+        printWarning("option -%c: %s is not a count; %s is used instead", letter, text.c_str(),
+                     std::to_string(static_cast<uint32_t>(limit)).c_str());
     }
     return true;
 }

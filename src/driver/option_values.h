@@ -1,19 +1,40 @@
-// The numbers that options carry, read with the conversions the run has always used and
-// refused where the program could not use them: a number that parses to an infinity or a
-// NaN, or a whole number outside the range of the field it goes to. An argument that does
-// not parse as a number at all leaves its field as it was.
+// The numbers given to options. Each is parsed from the start of its argument with its
+// scanf conversion, as the run always has. An argument that is no number at all keeps the
+// value the setting has; one that only begins with a number is read as far as the number
+// goes. Either way the run goes on and says so on standard error, naming the option, the
+// text and the value used instead. A number the program cannot use stops the run: an
+// infinity or a NaN, or a whole number outside the range of its setting. Every check of an
+// option's value lives here.
 #pragma once
+
+#include <cstdint>
+#include <string>
 
 namespace arborist {
 
-// The option's argument read with "%f". Ends the run with
-// "Option -%c: %s is not a finite number" for an infinity or a NaN.
-// Returns whether the option is present.
-bool readFiniteOption(char letter, float& field);
+enum class NumberParse { Nothing, Start, Whole };
 
-// The option's argument read as a decimal whole number (as "%ld" reads it). Ends the run
-// with "Option -%c: %s is not in the range %ld to %ld" when it lies outside lowest..highest.
-// Returns whether the option is present.
-bool readWholeOption(char letter, long lowest, long highest, long& field);
+// "%f", "%ld" and "%hd"; value is left as it is when nothing parses.
+NumberParse parseNumber(const std::string& text, float& value);
+NumberParse parseNumber(const std::string& text, long& value);
+NumberParse parseNumber(const std::string& text, short& value);
+
+// "Warning: option -r: 3abc is not a number; 3 is used instead".
+void warnNotANumber(char letter, const std::string& text, const std::string& used);
+
+// Whether the option is on the command line; if so its argument is parsed into value,
+// with the warning above when the argument is not wholly a number. A float that parses to
+// an infinity or a NaN ends the run with "Option -%c: %s is not a finite number".
+bool readOptionNumber(char letter, float& value);
+bool readOptionNumber(char letter, long& value);
+bool readOptionNumber(char letter, short& value);
+
+// A whole number as above that must lie in lowest..highest; one outside ends the run with
+// "Option -%c: %s is not in the range %ld to %ld".
+bool readOptionNumber(char letter, long lowest, long highest, long& value);
+
+// The polygon limit (-p): a 32-bit number as above, and a limit below 0 is compared as the
+// unsigned count its bits make, which is no limit at all; a warning says so.
+bool readObjectLimit(char letter, int32_t& limit);
 
 }  // namespace arborist

@@ -42,36 +42,47 @@ bool isOptionLetter(char letter, bool& takesArgument) {
 
 }  // namespace
 
-int nextOption() {
+namespace {
+
+// What one step of the scan found: an option letter (its argument in the scanner state), the
+// no-option marker, the end marker, or a word that the scanner cannot read.
+enum class ScanFault { None, UnknownLetter, NoArgument, OptionInsteadOfArgument };
+
+struct ScanStep {
+    int found = kEndOfOptions;
+    ScanFault fault = ScanFault::None;
+    char letter = 0;
+};
+
+ScanStep scanStep() {
     ScannerState& s = scannerState;
     if (s.positionInWord == nullptr) {
         if (s.wordIndex >= s.argumentCount || s.argumentVector[s.wordIndex][0] != '-') {
-            return kEndOfOptions;
+            return {kEndOfOptions};
         }
         s.positionInWord = s.argumentVector[s.wordIndex] + 1;
         ++s.wordIndex;
         if (*s.positionInWord == '-') {
             s.positionInWord = nullptr;
-            return kEndOfOptions;
+            return {kEndOfOptions};
         }
     }
     const char letter = *s.positionInWord;
     if (letter == '\0') {
         s.positionInWord = nullptr;
-        return kLoneDash;
+        return {kLoneDash};
     }
     bool takesArgument = false;
     if (!isOptionLetter(letter, takesArgument)) {
-        fatalError("Option -%c not known", letter);
+        return {kEndOfOptions, ScanFault::UnknownLetter, letter};
     }
     if (takesArgument) {
         if (s.positionInWord[1] != '\0') {
             s.argumentText = s.positionInWord + 1;
         } else if (s.wordIndex >= s.argumentCount) {
-            fatalError("No argument for option -%c", letter);
+            return {kEndOfOptions, ScanFault::NoArgument, letter};
         } else if (s.argumentVector[s.wordIndex][0] == '-') {
-            fatalError("No argument for option -%c but found %s instead", letter,
-                       s.argumentVector[s.wordIndex]);
+            return {kEndOfOptions, ScanFault::OptionInsteadOfArgument, letter};
         } else {
             s.argumentText = s.argumentVector[s.wordIndex];
             ++s.wordIndex;
@@ -84,7 +95,25 @@ int nextOption() {
             s.positionInWord = nullptr;
         }
     }
-    return static_cast<unsigned char>(letter);
+    return {static_cast<unsigned char>(letter), ScanFault::None, letter};
+}
+
+}  // namespace
+
+int nextOption() {
+    const ScanStep step = scanStep();
+    switch (step.fault) {
+        case ScanFault::UnknownLetter:
+            fatalError("Option -%c not known", step.letter);
+        case ScanFault::NoArgument:
+            fatalError("No argument for option -%c", step.letter);
+        case ScanFault::OptionInsteadOfArgument:
+            fatalError("No argument for option -%c but found %s instead", step.letter,
+                       scannerState.argumentVector[scannerState.wordIndex]);
+        case ScanFault::None:
+            break;
+    }
+    return step.found;
 }
 
 bool queryOption(char letter, std::string& argument) {
@@ -104,6 +133,16 @@ bool queryOption(char letter) {
     return queryOption(letter, ignored);
 }
 
+int fileNameIndex() {
+    restartScan();
+    ScanStep step;
+    do {
+        step = scanStep();
+    } while (step.found != kEndOfOptions);
+    const bool named = step.fault == ScanFault::None && scannerState.wordIndex < scannerState.argumentCount;
+    return named ? scannerState.wordIndex : 0;
+}
+
 std::string findFileName() {
     restartScan();
     while (nextOption() != kEndOfOptions) {
@@ -112,6 +151,26 @@ std::string findFileName() {
         fatalError("Ran out of arguments before finding file name");
     }
     return scannerState.argumentVector[scannerState.wordIndex];
+}
+
+InformationRequest informationRequest() {
+    restartScan();
+    ScanStep step;
+    bool help = false;
+    do {
+        step = scanStep();
+        help = help || step.found == 'h';
+    } while (step.found != kEndOfOptions);
+    const ScannerState& s = scannerState;
+    if (step.fault != ScanFault::None || s.wordIndex < s.argumentCount || s.argumentCount < 2) {
+        return InformationRequest::None;  // a run: it reads the file or reports the faulty word
+    }
+    // The last word ended the options, and no file name follows it.
+    const std::string last = s.argumentVector[s.argumentCount - 1];
+    if (last == "--help" || help) {
+        return InformationRequest::Help;
+    }
+    return last == "--version" ? InformationRequest::Version : InformationRequest::None;
 }
 
 namespace {

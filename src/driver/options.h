@@ -6,7 +6,8 @@
 
 namespace arborist {
 
-constexpr const char* kOptionString = "VP:OhL:S:iecBbRd3vX:p:t:u:r:a:glHTYMs:";
+// The letters of the core, then -o (the output's path) and -q (no progress meter).
+constexpr const char* kOptionString = "VP:OhL:S:iecBbRd3vX:p:t:u:r:a:glHTYMs:o:q";
 
 struct ScannerState {
     int argumentCount = 0;
@@ -33,6 +34,16 @@ bool queryOption(char letter);
 
 // The first word after the options.
 std::string findFileName();
+
+// Where that word stands in the argument vector; 0 when there is none or the scan cannot
+// read a word before it. Never ends the run.
+int fileNameIndex();
+
+// What a command line without a file name asks for instead of a run: the help text
+// (--help as the last word, or -h among the options) or the version (--version as the
+// last word). Never ends the run: a line the scanner cannot read asks for nothing.
+enum class InformationRequest { None, Help, Version };
+InformationRequest informationRequest();
 
 void printUsage();
 

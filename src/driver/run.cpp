@@ -1,11 +1,13 @@
 #include "driver/run.h"
 
 #include "driver/console.h"
+#include "driver/help.h"
 #include "driver/input_file.h"
 #include "driver/option_values.h"
 #include "driver/options.h"
 #include "driver/run_settings.h"
 #include "driver/standard_descriptors.h"
+#include "driver/warnings.h"
 #include "driver/working_buffers.h"
 #include "distributions/parameter_table.h"
 #include "distributions/random.h"
@@ -23,6 +25,7 @@
 #include "output/ground_plane.h"
 #include "output/output_files.h"
 #include "output/output_format.h"
+#include "output/output_paths.h"
 #include "output/polygon_tables.h"
 #include "output/primitives.h"
 #include "turtle/turtle_state.h"
@@ -43,7 +46,7 @@ static_assert(std::char_traits<char>::length(kDashedLine) == 57);
 
 void printBanner() {
     printMessage("%s\n", kDashedLine);
-    printMessage("%s v%s (%s)\n", "Arborist Generator", "1.08", "Sep 21 2001");
+    printMessage("%s v%s (%s)\n", "Arborist Generator", kProgramVersion, "Sep 21 2001");
     printMessage("%s v%s\n", "\tbased on Ramulus", "5.0");
     printMessage("%s\n", kDashedLine);
 }
@@ -55,9 +58,13 @@ void readStringSize() {
         return;
     }
     long kilobytes = 0;
-    if (std::sscanf(argument.c_str(), "%ld", &kilobytes) != 1 || kilobytes <= 0) {
+    const NumberParse parse = parseNumber(argument, kilobytes);
+    if (parse == NumberParse::Nothing || kilobytes <= 0) {
         fatalError("String size [%s] of option -S is not a positive number of Kbytes",
                    argument.c_str());
+    }
+    if (parse == NumberParse::Start) {
+        warnNotANumber('S', argument, std::to_string(kilobytes));
     }
     // A size too large to be had still fails at allocation, with the allocation's message.
     constexpr long kLargest = std::numeric_limits<int64_t>::max() / 1024;
@@ -67,24 +74,36 @@ void readStringSize() {
 
 void readSeedingOptions() {
     RunSettings& s = runSettings;
-    s.tildeAmountGiven = readFiniteOption('L', s.tildeAmount);
+    s.tildeAmountGiven = readOptionNumber('L', s.tildeAmount);
     seedRandom(s.tildeAmountGiven ? 0u : static_cast<uint32_t>(std::time(nullptr)));
-    s.tAmountGiven = readFiniteOption('P', s.tAmount);
+    s.tAmountGiven = readOptionNumber('P', s.tAmount);
     if (s.tAmountGiven) {
         seedRandom(0);
     }
+}
+
+// The generator's seed for -s x on the ls road. The bits of the single-precision x alone (as
+// the growth models take them) would do poorly: two states of this generator that differ
+// only in their high bits go on differing only there, and the bits of 1, 2 and 3 differ only
+// there (those of x and -x only in the sign bit, which gives the very same draws). A
+// bijective mix spreads the difference over all the bits: every value of x still gives its
+// own sequence, and -s 0 still gives seed 0, as -L and -P do.
+uint32_t lsRoadSeed(float value) {
+    uint32_t bits = std::bit_cast<uint32_t>(value);
+    bits ^= bits >> 16;
+    bits *= 0x85ebca6bu;
+    bits ^= bits >> 13;
+    bits *= 0xc2b2ae35u;
+    bits ^= bits >> 16;
+    return bits;
 }
 
 }  // namespace
 
 ModelSelectors readRunOptions() {
     RunSettings& s = runSettings;
-    readFiniteOption('t', s.minThickness);
-    long polygonLimit = s.polygonLimit;
-    if (readWholeOption('p', std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(),
-                        polygonLimit)) {
-        s.polygonLimit = static_cast<int32_t>(polygonLimit);
-    }
+    readOptionNumber('t', s.minThickness);
+    readObjectLimit('p', s.polygonLimit);
     readSeedingOptions();
     readStringSize();
     s.baseElementEnabled = queryOption('X', s.baseElementName);
@@ -106,10 +125,15 @@ ModelSelectors readRunOptions() {
     models.burke = queryOption('M');
     models.hillman = queryOption('H');
     models.tamori = queryOption('Y');
-    s.seedGiven = readFiniteOption('s', s.seed);
+    s.seedGiven = readOptionNumber('s', s.seed);
     if (!s.seedGiven) {
         s.seed = 0.0f;
+    } else if (!models.any()) {
+        seedRandom(lsRoadSeed(s.seed));  // the growth-model road seeds its models itself
     }
+    s.outputPathGiven = queryOption('o', s.outputPath);
+    requireOutputFolder();
+    progressMeter.quiet = queryOption('q');
     return models;
 }
 
@@ -144,7 +168,7 @@ void runGrowthModelRoad(const ModelSelectors& models) {
 void runLsRoad() {
     readLsFile();
     long count = 0;
-    if (readWholeOption('u', 0, std::numeric_limits<int16_t>::max(), count)) {
+    if (readOptionNumber('u', 0, std::numeric_limits<int16_t>::max(), count)) {
         printMessage("Mutating       : ..");
         for (int i = 1; i <= count; ++i) {
             printMessage("\b\b%-2d", i);
@@ -156,37 +180,48 @@ void runLsRoad() {
     rewriteLString();
 }
 
-void writeOutput() {
+WalkOutcome writeOutput() {
     outputState.format = resolveOutputFormat(runSettings);
-    interpretLString();
+    const WalkOutcome outcome = interpretLString();
     if (queryOption('g')) {
         addGroundPlane();
     }
     closeOutput();
+    return outcome;
 }
 
 namespace {
 
 void run(int argumentCount, char** argumentVector) {
     setScannerArguments(argumentCount, argumentVector);
+    setOptionString(kOptionString);
+    switch (informationRequest()) {
+        case InformationRequest::Help:
+            printHelp();
+            return;
+        case InformationRequest::Version:
+            printVersion();
+            return;
+        case InformationRequest::None:
+            break;
+    }
     printBanner();
     if (argumentCount < 2) {
         printUsage();
         fatalError("Need arguments\n");
     }
-    setOptionString(kOptionString);
     for (int slot = 0; slot < kFileBufferSlots; ++slot) {
         allocateFileBuffer(slot);
     }
     const ModelSelectors models = readRunOptions();
+    warnAboutWordsAfterFileName();
     if (models.any()) {
         runGrowthModelRoad(models);
     } else {
         runLsRoad();
     }
-    writeOutput();
+    warnAboutWalk(writeOutput(), !models.any());
     printMessage("\n");
-    flushStandardOutput();
 }
 
 }  // namespace
@@ -200,6 +235,7 @@ int runProgram(int argumentCount, char** argumentVector) {
     removeOutputFilesOnSignals();
     try {
         run(argumentCount, argumentVector);
+        flushStandardOutput();  // whatever the run printed last (help and version too) must have reached it
         return 0;
     } catch (const FatalError& failure) {
         discardOutputFiles();

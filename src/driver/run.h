@@ -2,6 +2,8 @@
 // L-string, and the tail that turns it into output.
 #pragma once
 
+#include "turtle/walk.h"
+
 namespace arborist {
 
 struct ModelSelectors {
@@ -11,7 +13,8 @@ struct ModelSelectors {
     bool any() const { return burke || hillman || tamori; }
 };
 
-// Queries every option, in the run's fixed order, into runSettings; seeds the generator.
+// Queries every option, in the run's fixed order, into runSettings; seeds the generator
+// (on the ls road with -s last); checks that the folder of -o exists.
 ModelSelectors readRunOptions();
 
 // The stages of the run after the options, in process (for the fuzz targets): the
@@ -19,7 +22,7 @@ ModelSelectors readRunOptions();
 // writeOutput walks it into the output file(s), adds the ground plane with -g and closes.
 void runGrowthModelRoad(const ModelSelectors& models);
 void runLsRoad();
-void writeOutput();
+WalkOutcome writeOutput();
 
 // The whole run. Returns the process exit status: 0, or 1 after a fatal error.
 int runProgram(int argumentCount, char** argumentVector);

@@ -30,6 +30,8 @@ struct RunSettings {
     bool povBlobOutput = false;
     bool povObjectOutput = false;
     bool povIncludeFiles = false;
+    bool outputPathGiven = false;  // -o
+    std::string outputPath;
     bool seedGiven = false;
     float seed = 0.0f;
     int16_t generationCount = 0;

@@ -5,10 +5,12 @@
 #include "driver/option_values.h"
 #include "driver/options.h"
 #include "driver/run_settings.h"
+#include "driver/warnings.h"
 #include "driver/working_buffers.h"
 #include "lsystem/ls_lines.h"
 #include "lsystem/rule_table.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace arborist {
@@ -24,13 +26,18 @@ void parseHeaderLine(std::FILE* stream, float& field) {
     std::sscanf(readLineStart(stream, kLongestLine).c_str(), "%f", &field);
 }
 
+// The generation counter is 16-bit: the depth's whole part, plus one for a fraction, must
+// fit it (so 32767 fits, and -32768.5, whose generations count -32768).
+bool generationCountFits(float recursionDepth) {
+    return recursionDepth > -32769.0f && recursionDepth <= 32767.0f;
+}
+
 void readRecursionDepth(std::FILE* stream) {
     float recursionDepth = 0.0f;
     parseHeaderLine(stream, recursionDepth);
-    readFiniteOption('r', recursionDepth);
+    readOptionNumber('r', recursionDepth);
     printMessage("Recursion depth: %g\n", recursionDepth);
-    // The generation counter is 16-bit; a depth it cannot hold (or not a number) is refused.
-    if (!(recursionDepth >= -32768.0f && recursionDepth < 32767.0f)) {
+    if (!generationCountFits(recursionDepth)) {  // also refuses a depth that is not a number
         fatalError("Recursion depth %g out of range", recursionDepth);
     }
     RunSettings& s = runSettings;
@@ -45,7 +52,7 @@ void readRecursionDepth(std::FILE* stream) {
 void readAngle(std::FILE* stream) {
     float degrees = runSettings.angle;
     parseHeaderLine(stream, degrees);
-    readFiniteOption('a', degrees);
+    readOptionNumber('a', degrees);
     printMessage("Basic angle    : %g\n", degrees);
     runSettings.angle = static_cast<float>(degrees / 180.0 * 3.141592654);
 }
@@ -126,8 +133,14 @@ void markAndEchoFileRules() {
 
 void readLsFile() {
     allocateWorkingBuffers();
-    const std::string fileName = findFileName() + ".ls";
-    InputFile file = openInputFile(fileName, "Cannot find file");
+    const std::string typedName = findFileName();
+    const std::string fileName = typedName + ".ls";
+    InputFile file = tryOpenInputFile(fileName);
+    if (!file) {
+        const int error = errno;
+        explainMissingLsFile(typedName);
+        failInputOpen(fileName, "Cannot find file", error);
+    }
     printMessage("Arborist file  : %s\n", fileName.c_str());
     readRecursionDepth(file.get());
     readAngle(file.get());

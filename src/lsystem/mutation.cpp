@@ -6,9 +6,11 @@
 #include "distributions/random.h"
 #include "lsystem/rule_table.h"
 #include "output/atomic_output.h"
+#include "output/output_paths.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace arborist {
 
@@ -141,9 +143,9 @@ void mutateRules() {
 }
 
 void saveMutationFile() {
-    constexpr const char* kFileName = "mutation.ls";
-    std::FILE* file = createOutputFile(kFileName, "Cannot write file");
-    printMessage("Saving ls file : %s\n", kFileName);
+    const std::string path = runFilePath(RunFile::MutationFile);
+    std::FILE* file = createOutputFile(path, "Cannot write file");
+    printMessage("Saving ls file : %s\n", path.c_str());
     const RunSettings& s = runSettings;
     std::fprintf(file, "%d\n", s.generationCount);
     std::fprintf(file, "%g\n", s.angle / 3.141592654 * 180.0);

@@ -77,10 +77,6 @@ extern "C" void removeTemporariesAndPassOn(int signalNumber) {
     errno = savedError;
 }
 
-[[noreturn]] void failCreation(const std::string& finalPath, int error) {
-    fatalError("Cannot open file [%s]: %s", finalPath.c_str(), std::strerror(error));
-}
-
 OutputFileEntry* freeEntry() {
     for (OutputFileEntry& entry : registry.entries) {
         if (entry.live == 0) {
@@ -185,16 +181,20 @@ int closeStream(OutputFileEntry& entry) {
 
 }  // namespace
 
+void failOutputCreation(const std::string& finalPath, int error) {
+    fatalError("Cannot open file [%s]: %s", finalPath.c_str(), std::strerror(error));
+}
+
 std::FILE* createOutputFile(const std::string& finalPath, const char* writeFailure) {
     struct stat existing {};
     const bool exists = ::lstat(finalPath.c_str(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode)) {
-        failCreation(finalPath, EISDIR);
+        failOutputCreation(finalPath, EISDIR);
     }
     const mode_t permissions = permissionsFor(exists ? &existing : nullptr);
     const std::string pattern = temporaryPattern(finalPath);
     if (pattern.size() >= kLongestTemporaryPath) {
-        failCreation(finalPath, ENAMETOOLONG);
+        failOutputCreation(finalPath, ENAMETOOLONG);
     }
     int error = 0;
     {
@@ -224,7 +224,7 @@ std::FILE* createOutputFile(const std::string& finalPath, const char* writeFailu
             }
         }
     }
-    failCreation(finalPath, error);
+    failOutputCreation(finalPath, error);
 }
 
 void commitOutputFiles(std::span<std::FILE* const> streams) {

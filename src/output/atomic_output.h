@@ -29,6 +29,9 @@ constexpr const char* kOutputWriteFailure = "Can't continue writing outputfile";
 std::FILE* createOutputFile(const std::string& finalPath,
                             const char* writeFailure = kOutputWriteFailure);
 
+// Ends the run with "Cannot open file [finalPath]: <reason>": the file cannot be created.
+[[noreturn]] void failOutputCreation(const std::string& finalPath, int error);
+
 // Closes the streams and renames their temporary files over the final names, all or none:
 // when a stream's writes or its close failed, every temporary file of the group is removed
 // and the run ends with "<writeFailure> [finalPath]: <reason>". Null streams are skipped.

@@ -5,6 +5,7 @@
 #include "output/atomic_output.h"
 #include "output/base_element.h"
 #include "output/binary_io.h"
+#include "output/output_paths.h"
 #include "output/text_sink.h"
 #include "output/vol_format.h"
 
@@ -18,45 +19,38 @@ OutputState outputState;
 
 namespace {
 
-struct SingleFile {
-    const char* name;
-    const char* echo;
-};
-
-SingleFile singleFileOf(OutputFormat format) {
-    const bool include = runSettings.povIncludeFiles;
+// The console line that echoes the output file's name.
+const char* echoOf(OutputFormat format) {
     switch (format) {
         case OutputFormat::PovObjects:
         case OutputFormat::PovBlob:
-            return {include ? "output.inc" : "output.pov", "Pov file       : %s\n"};
+        case OutputFormat::PovBlobSet:
+            return "Pov file       : %s\n";
         case OutputFormat::BlobSculptor:
-            return {"output.blb", "Blob file      : %s\n"};
+            return "Blob file      : %s\n";
         case OutputFormat::DxfPolyface:
         case OutputFormat::Dxf3dFace:
-            return {"output.dxf", "Dxf file       : %s\n"};
+            return "Dxf file       : %s\n";
         case OutputFormat::RawTriangles:
-            return {"output.raw", "Raw file       : %s\n"};
+            return "Raw file       : %s\n";
         case OutputFormat::Vrml:
-            return {"output.wrl", "VRML file      : %s\n"};
+            return "VRML file      : %s\n";
         case OutputFormat::SouthamptonArchive:
-            return {"output.swc", "Turner Southampton Archive file      : %s\n"};
-        case OutputFormat::PovBlobSet:
+            return "Turner Southampton Archive file      : %s\n";
         case OutputFormat::Vol:
             break;
     }
-    return {"output.vol", "Datafile       : %s\n"};
+    return "Datafile       : %s\n";
 }
 
-std::FILE* createFile(const char* name, const char* echo) {
-    printMessage(echo, name);
-    return createOutputFile(name);
+std::FILE* createFile(const std::string& path) {
+    printMessage(echoOf(outputState.format), path.c_str());
+    return createOutputFile(path);
 }
 
 void openBlobSet() {
-    const char* extension = runSettings.povIncludeFiles ? "inc" : "pov";
     for (int index = 0; index < kBlobSetFiles; ++index) {
-        const std::string name = "output" + std::to_string(index) + "." + extension;
-        std::FILE* stream = createFile(name.c_str(), "Pov file       : %s\n");
+        std::FILE* stream = createFile(runFilePath(RunFile::BlobSetFile, index));
         outputState.blobStreams[index] = stream;
         const std::string_view component = "component 1.0 1.0 <0, 0, 0>\n";
         writeChecked(stream, component.data(), component.size());
@@ -132,8 +126,7 @@ void openOutput() {
         openBlobSet();
         return;
     }
-    const SingleFile file = singleFileOf(outputState.format);
-    outputState.outputStream = createFile(file.name, file.echo);
+    outputState.outputStream = createFile(runFilePath(RunFile::Output));
     attachFileBuffer(outputState.outputStream, 0);
     if (outputState.format == OutputFormat::Vol) {
         writeVolHeader(outputState.outputStream);

@@ -5,6 +5,10 @@
 #include "output/text_sink.h"
 #include "output/vol_format.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 namespace arborist {
 
 namespace {
@@ -34,6 +38,42 @@ void putPovTriangle(TextSink& sink, int a, int b, int c, int pigment) {
     putText(sink, "}}\n");
 }
 
+// Whether the two numbers read back alike once written with "%g". Numbers further apart
+// than a "%g" text's six significant digits can hold are told apart without writing them.
+bool writtenAlike(float a, float b) {
+    if (a == b) {
+        return true;  // also 0 and -0, which POV-Ray reads as the same number
+    }
+    const float larger = std::max(std::fabs(a), std::fabs(b));
+    if (std::fabs(a - b) > 2e-5f * larger) {
+        return false;
+    }
+    char textA[kNumberRoom];
+    char textB[kNumberRoom];
+    const char* endA = formatG(textA, a);
+    const char* endB = formatG(textB, b);
+    return endA - textA == endB - textB && std::memcmp(textA, textB, static_cast<std::size_t>(endA - textA)) == 0;
+}
+
+bool writtenAlike(const Vec3& p, const Vec3& q) {
+    return writtenAlike(p.x, q.x) && writtenAlike(p.y, q.y) && writtenAlike(p.z, q.z);
+}
+
+// A POV-Ray triangle needs three distinct corners; one whose corners coincide once written
+// is dropped by POV-Ray anyway, and it would make the whole union unbounded.
+bool cornersStayDistinctWhenWritten(int a, int b, int c) {
+    const Vec3& p = vertexTable[a];
+    const Vec3& q = vertexTable[b];
+    const Vec3& r = vertexTable[c];
+    return !writtenAlike(p, q) && !writtenAlike(q, r) && !writtenAlike(r, p);
+}
+
+void putPovTriangleIfDistinct(TextSink& sink, int a, int b, int c, int pigment) {
+    if (cornersStayDistinctWhenWritten(a, b, c)) {
+        putPovTriangle(sink, a, b, c, pigment);
+    }
+}
+
 void writePovObjects(TextSink& sink, int nFaces, int16_t colour) {
     const int pigment = colour % 16;
     for (int i = 1; i <= nFaces; ++i) {
@@ -41,9 +81,9 @@ void writePovObjects(TextSink& sink, int nFaces, int16_t colour) {
             continue;
         }
         const Face& f = faceTable[i];
-        putPovTriangle(sink, f.index[0], f.index[1], f.index[2], pigment);
+        putPovTriangleIfDistinct(sink, f.index[0], f.index[1], f.index[2], pigment);
         if (!isTriangle(f)) {
-            putPovTriangle(sink, f.index[2], f.index[3], f.index[0], pigment);
+            putPovTriangleIfDistinct(sink, f.index[2], f.index[3], f.index[0], pigment);
         }
     }
 }

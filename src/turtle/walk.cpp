@@ -42,7 +42,7 @@ bool beyondPolygonLimit() {
 
 }  // namespace
 
-void interpretLString() {
+WalkOutcome interpretLString() {
     const char* lString = workingBuffers.lString;
     const std::size_t length = std::strlen(lString);
     if (queryOption('l')) {
@@ -54,9 +54,11 @@ void interpretLString() {
     startTurtle();
     openOutput();
     progressStart(static_cast<uint32_t>(length));
+    WalkOutcome outcome;
     for (int64_t index = 0; lString[index] != '\0'; ++index) {
         stepProgress(index);
         if (beyondPolygonLimit()) {
+            outcome.stoppedAtObjectLimit = true;
             break;
         }
         performCommand(lString, index);
@@ -65,7 +67,9 @@ void interpretLString() {
         }
     }
     progressClear();
+    outcome.somaWritten = turtleWalk.somaWritten;
     resetTurtle();
+    return outcome;
 }
 
 }  // namespace arborist

@@ -4,8 +4,14 @@
 
 namespace arborist {
 
+// How a walk ended, for the driver to tell the user.
+struct WalkOutcome {
+    bool stoppedAtObjectLimit = false;  // the object count passed the polygon limit (-p)
+    bool somaWritten = false;           // the compartment output (-T) has its first line
+};
+
 // Lists the string with -l, loads the base element if one is in use, opens the output
 // and interprets every symbol. The output stays open for the driver.
-void interpretLString();
+WalkOutcome interpretLString();
 
 }  // namespace arborist

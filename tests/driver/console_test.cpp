@@ -13,11 +13,17 @@ using testing::captureOutput;
 using testing::framedError;
 using testing::runCatchingFatal;
 
-TEST(Console, PrintMessageFormatsLikePrintfAndCutsAt511Characters) {
+TEST(Console, PrintMessageFormatsLikePrintfAndPrintsLongMessagesWhole) {
     EXPECT_EQ(captureOutput([] { printMessage("Objects        : %ld\n", 42L); }),
               "Objects        : 42\n");
+    // Longer than the 511 characters of the message buffer: printed whole, line feed and all.
     const std::string longText(600, 'x');
-    EXPECT_EQ(captureOutput([&] { printMessage("%s", longText.c_str()); }), std::string(511, 'x'));
+    EXPECT_EQ(captureOutput([&] { printMessage("%s\n", longText.c_str()); }), longText + "\n");
+    for (const std::size_t length : {510u, 511u, 512u}) {
+        const std::string text(length, 'y');
+        EXPECT_EQ(captureOutput([&] { printMessage("%s", text.c_str()); }), text) << length;
+    }
+    EXPECT_EQ(runCatchingFatal([&] { fatalError("%s", longText.c_str()); }).output, framedError(longText));
 }
 
 TEST(Console, FatalErrorFramesTheMessageAndEndsTheRun) {

@@ -72,6 +72,48 @@ TEST(OptionScanner, FindsTheFileNameAfterTheOptions) {
     EXPECT_EQ(findFileName(), longName);
 }
 
+TEST(OptionScanner, FileNameIndexNeverEndsTheRun) {
+    const std::pair<std::vector<std::string>, int> cases[] = {
+        {{"arborist", "-S", "8", "tree", "-v"}, 3},
+        {{"arborist", "--", "-name"}, 2},
+        {{"arborist", "-v"}, 0},
+        {{"arborist", "-G", "tree"}, 0},
+        {{"arborist", "-X", "-v", "tree"}, 0},
+    };
+    for (const auto& [words, index] : cases) {
+        CommandLine commandLine(words);
+        testing::startRun(commandLine);
+        const auto outcome = runCatchingFatal([&] { EXPECT_EQ(fileNameIndex(), index) << words[1]; });
+        EXPECT_FALSE(outcome.fatal);
+        EXPECT_EQ(outcome.output, "");
+    }
+}
+
+TEST(OptionScanner, AsksForHelpOrTheVersionOnlyWithoutAFileName) {
+    using Request = InformationRequest;
+    const std::pair<std::vector<std::string>, Request> cases[] = {
+        {{"--help"}, Request::Help},          {{"-h"}, Request::Help},
+        {{"-vh"}, Request::Help},             {{"-v", "--help"}, Request::Help},
+        {{"-h", "--"}, Request::Help},        {{"-h", "--version"}, Request::Help},
+        {{"--version"}, Request::Version},    {{"-v", "--version"}, Request::Version},
+        {{}, Request::None},                  {{"-h", "tree"}, Request::None},
+        {{"--help", "tree"}, Request::None},  {{"--version", "tree"}, Request::None},
+        {{"tree", "--help"}, Request::None},  {{"-v"}, Request::None},
+        {{"--verbose"}, Request::None},       {{"-h", "-G"}, Request::None},
+        {{"-hX"}, Request::None},             {{"-r", "--help"}, Request::None},
+    };
+    for (const auto& [arguments, request] : cases) {
+        std::vector<std::string> words{"arborist"};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        CommandLine commandLine(words);
+        testing::startRun(commandLine);
+        const auto outcome = runCatchingFatal([&, want = request] {
+            EXPECT_EQ(informationRequest(), want) << (arguments.empty() ? "" : arguments[0]);
+        });
+        EXPECT_FALSE(outcome.fatal);
+    }
+}
+
 struct Rejection {
     std::vector<std::string> words;
     char letter;

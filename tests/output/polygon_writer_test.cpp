@@ -122,6 +122,43 @@ TEST(PolygonWriter, PovPigmentIsTheColourModulo16WithTheSignOfTheColour) {
     }
 }
 
+// POV-Ray reads what was written; a triangle whose corners coincide there is degenerate to
+// it, whatever the corners were before writing.
+TEST(PolygonWriter, PovLeavesOutTrianglesWhoseCornersCoincideOnceWrittenButCountsThem) {
+    struct Case {
+        const char* name;
+        Vec3 corners[4];
+        std::string text;
+    };
+    const std::string pigment = "}finish{t_leaf} pigment{color col_2}}\n";
+    const Case cases[] = {
+        {"three corners that all print as <100000, 0, 100000>",
+         {{100000, 100000, 0}, {100000.25f, 100000, 0}, {100000, 100000.25f, 0}, {100000, 100000.25f, 0}},
+         ""},
+        {"a quad whose second triangle has two corners that print alike",
+         {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1.0000001f, 1, 0}},
+         "object{triangle{<0, 0, 0><1, 0, 0><1, 0, 1>" + pigment},
+        {"zero and minus zero are one number to POV-Ray",
+         {{0, 0, 0}, {1, 0, 0}, {-0.0f, 1, 0}, {-0.0f, 0, -0.0f}},
+         "object{triangle{<0, 0, 0><1, 0, 0><-0, 0, 1>" + pigment},
+        {"corners a little apart stay apart",
+         {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 1, 1e-7f}},
+         "object{triangle{<0, 0, 0><1, 0, 0><1, 0, 1>" + pigment +
+             "object{triangle{<1, 0, 1><1, 1e-07, 1><0, 0, 0>" + pigment},
+    };
+    for (const Case& c : cases) {
+        OutputSession session(OutputFormat::PovObjects);
+        session.open();
+        setVertices({c.corners[0], c.corners[1], c.corners[2], c.corners[3]});
+        setFaces({{{1, 2, 3, 4}}});
+        ASSERT_FALSE(isFaceDegenerate(1)) << c.name;
+        writePolygons(4, 1, 2);
+        std::fflush(outputState.outputStream);
+        EXPECT_EQ(session.contents("output.pov"), c.text) << c.name;
+        EXPECT_EQ(outputState.objectCount, 1) << c.name;
+    }
+}
+
 TEST(PolygonWriter, VrmlDiffuseColourComesFromTheTableAndGreyOutsideIt) {
     const std::pair<int16_t, const char*> cases[] = {
         {0, "0.500000 0.500000 0.500000"},  {1, "0.300000 0.300000 0.300000"},

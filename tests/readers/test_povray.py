@@ -46,6 +46,17 @@ class PovRayReadsTheOutput(ScratchTest):
         run = grow(self.scratch, "-v", example("plant"))
         check_objects("pov_objects.pov", self.scratch, run.objects)
 
+    def test_object_output_of_the_bush_with_leaves(self):
+        # Leaf triangles whose corners coincide once written are left out of the file, so
+        # POV-Ray reads it without a warning and the union keeps its box: the shipped view
+        # frames the bush by itself.
+        grow(self.scratch, "-v", example("bush"))
+        render = povray_reader.render("pov_objects.pov", self.scratch)
+        for extent in render.low + render.high:
+            if abs(extent) > 1e6:
+                raise ReaderRefused(f"POV-Ray gives the bush the unbounded box {render.low} {render.high}")
+        check_drawn(render)
+
     def test_object_output_as_include_file(self):
         run = grow(self.scratch, "-c", "-v", example("hilbert"))
         self.assertFalse(os.path.exists(run.file("output.pov")))
