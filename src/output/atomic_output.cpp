@@ -24,7 +24,8 @@ constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 constexpr std::size_t kCleanupSignalCount = std::size(kCleanupSignals);
 
 // One open output file. The signal handler reads only `live` and `temporaryPath`, which
-// is why the path is a fixed array and not a string.
+// is why the path is a fixed array and not a string. A stream written in place (a device,
+// a pipe) has no temporary path.
 struct OutputFileEntry {
     volatile std::sig_atomic_t live = 0;
     char temporaryPath[kLongestTemporaryPath] = {};
@@ -63,7 +64,7 @@ private:
 extern "C" void removeTemporariesAndPassOn(int signalNumber) {
     const int savedError = errno;
     for (const OutputFileEntry& entry : registry.entries) {
-        if (entry.live != 0) {
+        if (entry.live != 0 && entry.temporaryPath[0] != '\0') {
             ::unlink(entry.temporaryPath);
         }
     }
@@ -109,6 +110,17 @@ mode_t permissionsFor(const struct stat* replaced) {
     return 0666 & ~mask;
 }
 
+// Devices and pipes (/dev/null, a named pipe, /dev/stdout) are streams, not files that a
+// finished file could replace: they are written in place. Nothing under /dev or /proc is
+// ever replaced, whatever it resolves to.
+bool writtenInPlace(const std::string& finalPath) {
+    if (finalPath.starts_with("/dev/") || finalPath.starts_with("/proc/")) {
+        return true;
+    }
+    struct stat target {};
+    return ::stat(finalPath.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode);
+}
+
 // "<folder>/.<name>.XXXXXX": in the final name's folder, so that the rename stays on one
 // file system, and named after the file it will become.
 std::string temporaryPattern(const std::string& finalPath) {
@@ -135,7 +147,9 @@ void discard(OutputFileEntry& entry) {
     if (entry.stream != nullptr) {
         std::fclose(entry.stream);
     }
-    ::unlink(entry.temporaryPath);
+    if (entry.temporaryPath[0] != '\0') {
+        ::unlink(entry.temporaryPath);
+    }
     forget(entry);
 }
 
@@ -186,6 +200,23 @@ void failOutputCreation(const std::string& finalPath, int error) {
 }
 
 std::FILE* createOutputFile(const std::string& finalPath, const char* writeFailure) {
+    if (writtenInPlace(finalPath)) {
+        // Opening a named pipe waits for its reader: a signal may still end the run meanwhile.
+        std::FILE* stream = std::fopen(finalPath.c_str(), "w");
+        if (stream == nullptr) {
+            failOutputCreation(finalPath, errno);
+        }
+        OutputFileEntry* entry = freeEntry();
+        if (entry == nullptr) {
+            std::fclose(stream);
+            failOutputCreation(finalPath, EMFILE);
+        }
+        entry->stream = stream;
+        entry->finalPath = finalPath;
+        entry->writeFailure = writeFailure;
+        entry->live = 1;
+        return stream;
+    }
     struct stat existing {};
     const bool exists = ::lstat(finalPath.c_str(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode)) {
@@ -242,7 +273,7 @@ void commitOutputFiles(std::span<std::FILE* const> streams) {
     }
     for (OutputFileEntry* entry : group) {
         const CleanupSignalsHeld held;
-        if (::rename(entry->temporaryPath, entry->finalPath.c_str()) != 0) {
+        if (entry->temporaryPath[0] != '\0' && ::rename(entry->temporaryPath, entry->finalPath.c_str()) != 0) {
             failGroup(group, *entry, errno);
         }
         forget(*entry);

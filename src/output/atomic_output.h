@@ -4,7 +4,9 @@
 // On any failure the temporary file is removed and whatever had the final name before is
 // left untouched. Renaming replaces a symbolic link of the final name instead of writing
 // through it. SIGINT, SIGTERM, SIGHUP and SIGPIPE remove the temporary files before the
-// signal ends the process as it would have without them.
+// signal ends the process as it would have without them. A device or a pipe (/dev/null, a
+// named pipe, anything under /dev or /proc) is a stream, not a file to replace: it is
+// written in place, and only its writes and its close are checked.
 //
 // A writer's life: createOutputFile, write through the stream (writeChecked and the text
 // writers report a failed write with failOutputWrite), then commitOutputFile. A fatal

@@ -113,6 +113,17 @@ TEST(OutputSafety, AWriteThatFailsLeavesTheEarlierOutput) {
     }
 }
 
+TEST(OutputSafety, AFullDeviceAsTheOutputIsAFailedWrite) {
+    ScratchDirectory scratch;
+    const auto result = runArborist({"-R", "-o", "/dev/full", "-r", "3", example("plant")}, scratch.path());
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(result.standardOutput.ends_with(
+        framedError("Can't continue writing outputfile [/dev/full]: No space left on device")))
+        << result.standardOutput;
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    EXPECT_TRUE(namesIn(scratch.path()).empty());
+}
+
 // A signal ends the run as it always did, but only after the half-written file is gone.
 TEST(OutputSafety, AKilledRunLeavesTheEarlierOutput) {
     for (const int signalNumber : {SIGTERM, SIGINT}) {

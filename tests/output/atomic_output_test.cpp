@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -93,6 +94,27 @@ TEST(AtomicOutput, DiscardedFilesLeaveTheFinalNamesAsTheyWere) {
     discardOutputFiles();
     EXPECT_EQ(readFile("a.txt"), kEarlier);
     EXPECT_FALSE(fs::exists("b.txt"));
+    EXPECT_EQ(entriesIn(scratch.path()), 1u);
+}
+
+TEST(AtomicOutput, DevicesAndPipesAreWrittenInPlace) {
+    ScratchDirectory scratch;
+    std::FILE* null = createOutputFile("/dev/null");
+    std::fputs("nothing\n", null);
+    commitOutputFile(null);
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    ASSERT_EQ(::mkfifo("pipe.raw", 0600), 0);
+    const int reader = ::open("pipe.raw", O_RDONLY | O_NONBLOCK);  // so that opening to write does not wait
+    ASSERT_GE(reader, 0);
+    std::FILE* pipe = createOutputFile("pipe.raw");
+    EXPECT_EQ(pendingOutputPath("pipe.raw"), "");
+    std::fputs("through the pipe\n", pipe);
+    commitOutputFile(pipe);
+    char received[64] = {};
+    EXPECT_EQ(::read(reader, received, sizeof received), 17);
+    EXPECT_STREQ(received, "through the pipe\n");
+    ::close(reader);
+    EXPECT_TRUE(fs::is_fifo("pipe.raw"));
     EXPECT_EQ(entriesIn(scratch.path()), 1u);
 }
 
