@@ -37,7 +37,6 @@ struct OutputFileEntry {
 struct OutputFileRegistry {
     OutputFileEntry entries[kMaxOutputFiles];
     struct sigaction previousActions[kCleanupSignalCount] = {};
-    bool handlersInstalled = false;
 };
 OutputFileRegistry registry;
 
@@ -310,10 +309,6 @@ std::string pendingOutputPath(const std::string& finalPath) {
 }
 
 void removeOutputFilesOnSignals() {
-    if (registry.handlersInstalled) {
-        return;
-    }
-    registry.handlersInstalled = true;
     struct sigaction action {};
     action.sa_handler = removeTemporariesAndPassOn;
     sigemptyset(&action.sa_mask);
@@ -322,11 +317,16 @@ void removeOutputFilesOnSignals() {
     }
     action.sa_flags = SA_RESTART;
     for (std::size_t i = 0; i < kCleanupSignalCount; ++i) {
-        struct sigaction& previous = registry.previousActions[i];
-        sigaction(kCleanupSignals[i], nullptr, &previous);
-        if ((previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_IGN) {
+        struct sigaction current {};
+        sigaction(kCleanupSignals[i], nullptr, &current);
+        const bool plainHandler = (current.sa_flags & SA_SIGINFO) == 0;
+        if (plainHandler && current.sa_handler == removeTemporariesAndPassOn) {
+            continue;  // installed before
+        }
+        if (plainHandler && current.sa_handler == SIG_IGN) {
             continue;  // ignored by whoever started the run (nohup, a background job): stays so
         }
+        registry.previousActions[i] = current;
         sigaction(kCleanupSignals[i], &action, nullptr);
     }
 }

@@ -55,7 +55,8 @@ std::string pendingOutputPath(const std::string& finalPath);
 
 // Installs the handlers that remove the temporary files on SIGINT, SIGTERM, SIGHUP and
 // SIGPIPE and then hand the signal on to what was installed before (by default, ending the
-// process). A signal that is ignored stays ignored.
+// process). A signal that is ignored stays ignored; one whose handler is already this one
+// keeps it, so that calling this again changes nothing.
 void removeOutputFilesOnSignals();
 
 }  // namespace arborist
