@@ -37,9 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     arborist::fuzz::writeFile("fuzz.vol", data, size);
     for (unsigned choice = 0; choice < arborist::fuzz::kOutputFormatChoices; ++choice) {
         std::vector<std::string> words{"arborist", "-S1", "-L0", "-g", "-X", "fuzz"};
-        if (const char* format = arborist::fuzz::outputFormatOption(choice)) {
-            words.push_back(format);
-        }
+        arborist::fuzz::addOutputFormat(words, choice);
         words.push_back("walk");
         arborist::fuzz::CommandLine commandLine(words);
         arborist::fuzz::runStage(commandLine, [] {

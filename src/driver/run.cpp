@@ -18,6 +18,7 @@
 #include "lsystem/rule_table.h"
 #include "models/burke_model.h"
 #include "models/hillman_model.h"
+#include "mesh_formats/triangle_output.h"
 #include "models/neuron_string.h"
 #include "output/atomic_output.h"
 #include "output/base_element.h"
@@ -133,6 +134,9 @@ ModelSelectors readRunOptions() {
     }
     s.outputPathGiven = queryOption('o', s.outputPath);
     requireOutputFolder();
+    requireOneOutputFormat(s);
+    readPictureSize('W', s.pictureWidth, s.pictureHeight,
+                    resolveOutputFormat(s) == OutputFormat::PngPreview);
     progressMeter.quiet = queryOption('q');
     return models;
 }
@@ -238,7 +242,8 @@ int runProgram(int argumentCount, char** argumentVector) {
         flushStandardOutput();  // whatever the run printed last (help and version too) must have reached it
         return 0;
     } catch (const FatalError& failure) {
-        discardOutputFiles();
+        resetTriangleOutput();  // its scratch files closed, its unfinished files discarded
+        discardOutputFiles();   // every output file: complete or absent
         return failure.exitStatus;
     }
 }

@@ -214,7 +214,7 @@ TEST(InputLimits, ATokenThatPassesItsLimitStopsTheRunAtOnce) {
         }
         ASSERT_GE(pipe, 0) << c.name;
         ASSERT_EQ(::write(pipe, c.start.data(), c.start.size()), static_cast<ssize_t>(c.start.size()));
-        const auto result = testing::finishArborist(process);  // the pipe stays open meanwhile
+        const auto result = testing::finishProcess(process);  // the pipe stays open meanwhile
         ::close(pipe);
         EXPECT_FALSE(result.timedOut) << c.name;
         EXPECT_EQ(result.exitStatus, 1) << c.name;

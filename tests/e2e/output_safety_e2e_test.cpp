@@ -134,21 +134,19 @@ TEST(OutputSafety, AKilledRunLeavesTheEarlierOutput) {
         // Long enough to be interrupted: millions of blocks (bounded by -p in case it is not).
         const auto process = testing::startArborist(
             {"-d", "-S", "20000", "-r", "10", "-p", "3000000", example("plant")}, scratch.path(), setup);
-        // Signalled once output has reached the disk, under whatever name it is written.
+        // Signalled once the walk is under way, the output file open and being written: its
+        // progress meter shows on the console (the file itself may have no name yet).
         bool writing = false;
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!writing && std::chrono::steady_clock::now() < giveUp) {
-            for (const auto& entry : fs::directory_iterator(scratch.path())) {
-                const std::string name = entry.path().filename().string();
-                std::error_code ignored;
-                writing = writing || (name.find("output.dxf") != std::string::npos &&
-                                      fs::file_size(entry.path(), ignored) > kEarlierOutput.size());
-            }
+            const std::string console = readFile(scratch.file(".stdout"));
+            const auto echo = console.find("Dxf file       : output.dxf\n");
+            writing = echo != std::string::npos && console.find("  1%", echo) != std::string::npos;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         EXPECT_TRUE(writing);
         ::kill(process.pid, signalNumber);
-        const auto result = testing::finishArborist(process);
+        const auto result = testing::finishProcess(process);
         EXPECT_EQ(result.exitStatus, 128 + signalNumber);
         EXPECT_EQ(readFile(scratch.file("output.dxf")), kEarlierOutput);
         EXPECT_EQ(namesIn(scratch.path()), std::vector<std::string>{"output.dxf"});

@@ -1,7 +1,8 @@
 #!/bin/sh
 # cmake --install into a temporary prefix: the installed program runs from a folder of its
 # own, its manual page renders with man -l without a warning, and the examples with the
-# POV-Ray scenes and arborist.inc are in share/arborist, from where they grow.
+# POV-Ray scenes and arborist.inc are in share/arborist, from where they grow; the installed
+# arborist-measure measures a neuron grown there.
 #   test_install.sh BUILD-FOLDER
 set -eu
 build=$1
@@ -34,4 +35,8 @@ done
 
 "$prefix/bin/arborist" -q -v -r 2 -o plant.pov "$share/plant" >run.log || fail "the installed program failed: $(cat run.log)"
 grep -q "^object" plant.pov || fail "the installed program wrote no POV objects"
-echo "install: bin/arborist, its manual page and share/arborist under $prefix"
+
+"$prefix/bin/arborist" -q -M -T -o cell.swc "$share/motoneuron.prm" >run.log || fail "the installed program failed: $(cat run.log)"
+"$prefix/bin/arborist-measure" cell.swc >measures.csv 2>run.log || fail "the installed arborist-measure failed: $(cat run.log)"
+grep -q "^cell.swc,all," measures.csv || fail "the installed arborist-measure measured nothing: $(cat measures.csv)"
+echo "install: bin/arborist, bin/arborist-measure, the manual page and share/arborist under $prefix"

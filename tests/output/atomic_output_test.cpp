@@ -48,8 +48,11 @@ TEST(AtomicOutput, TheFinalNameChangesOnlyWhenTheFileIsCommitted) {
     std::FILE* stream = createOutputFile(finalPath);
     std::fputs("new contents\n", stream);
     std::fflush(stream);
+    // Written without a name where the file system allows it, else under a temporary name
+    // beside the final one; either way the final name still holds the earlier file.
     const std::string pending = pendingOutputPath(finalPath);
-    EXPECT_TRUE(pending.starts_with(scratch.file("folder/.result.txt."))) << pending;
+    EXPECT_TRUE(pending.starts_with("/proc/self/fd/") || pending.starts_with(scratch.file("folder/.result.txt.")))
+        << pending;
     EXPECT_EQ(readFile(pending), "new contents\n");
     EXPECT_EQ(readFile(finalPath), kEarlier);
     commitOutputFile(stream);

@@ -138,7 +138,7 @@ void prepareChild(const std::string& directory, const ProcessSetup& setup) {
     if (setup.closeStandardOutput) {
         ::close(1);
     }
-    if (setup.fileSizeLimit >= 0) {
+    if (setup.fileSizeLimit > 0) {
         std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
         const rlimit limit{static_cast<rlim_t>(setup.fileSizeLimit), static_cast<rlim_t>(setup.fileSizeLimit)};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
@@ -149,14 +149,14 @@ void prepareChild(const std::string& directory, const ProcessSetup& setup) {
 
 }  // namespace
 
-RunningProcess startArborist(const std::vector<std::string>& arguments, const std::string& directory,
-                             const ProcessSetup& setup) {
+RunningProcess startProgram(const std::string& program, const std::vector<std::string>& arguments,
+                            const std::string& directory, const ProcessSetup& setup) {
     // Output goes to files first, so that a large output cannot fill a pipe and block the child.
     const pid_t child = ::fork();
     if (child == 0) {
         prepareChild(directory, setup);
         std::vector<char*> argv;
-        std::string binary = ARBORIST_BINARY;
+        std::string binary = program;
         argv.push_back(binary.data());
         std::vector<std::string> copies(arguments);
         for (std::string& word : copies) {
@@ -169,7 +169,12 @@ RunningProcess startArborist(const std::vector<std::string>& arguments, const st
     return RunningProcess{child, directory, setup};
 }
 
-ProcessResult finishArborist(const RunningProcess& process) {
+RunningProcess startArborist(const std::vector<std::string>& arguments, const std::string& directory,
+                             const ProcessSetup& setup) {
+    return startProgram(ARBORIST_BINARY, arguments, directory, setup);
+}
+
+ProcessResult finishProcess(const RunningProcess& process) {
     ProcessResult result;
     int status = 0;
     rusage usage{};
@@ -204,7 +209,23 @@ ProcessResult finishArborist(const RunningProcess& process) {
 
 ProcessResult runArborist(const std::vector<std::string>& arguments, const std::string& directory,
                           const ProcessSetup& setup) {
-    return finishArborist(startArborist(arguments, directory, setup));
+    return finishProcess(startArborist(arguments, directory, setup));
+}
+
+ProcessResult runArborist(const std::vector<std::string>& arguments, const std::string& directory,
+                          long fileSizeLimit) {
+    return runProgram(ARBORIST_BINARY, arguments, directory, fileSizeLimit);
+}
+
+ProcessResult runMeasure(const std::vector<std::string>& arguments, const std::string& directory) {
+    return runProgram(ARBORIST_MEASURE_BINARY, arguments, directory);
+}
+
+ProcessResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::string& directory, long fileSizeLimit) {
+    ProcessSetup setup;
+    setup.fileSizeLimit = fileSizeLimit;
+    return finishProcess(startProgram(program, arguments, directory, setup));
 }
 
 }  // namespace arborist::testing

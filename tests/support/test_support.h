@@ -62,11 +62,11 @@ struct SwcLine {
 };
 std::vector<SwcLine> parseSwc(const std::string& text);
 
-// How the real binary is started: where its standard output goes, and the limits it runs under.
+// How a program is started: where its standard output goes, and the limits it runs under.
 struct ProcessSetup {
     std::string standardOutput;        // a file (or device) for standard output; empty: captured
     bool closeStandardOutput = false;  // started with descriptor 1 closed
-    long fileSizeLimit = -1;           // bytes any file may grow to (SIGXFSZ ignored); -1: none
+    long fileSizeLimit = 0;            // bytes any file may grow to (a write past it fails); 0: none
     int deadlineSeconds = 0;           // killed after this long, so that a hang fails; 0: none
 };
 
@@ -78,18 +78,27 @@ struct ProcessResult {
     long peakResidentKilobytes = 0;
 };
 
-// Runs the real arborist binary with the arguments in the given directory.
+// Runs the real arborist binary with the arguments in the given directory; with a file
+// size limit (bytes, 0 for none) every file it writes stops growing there, as on a full disk.
 ProcessResult runArborist(const std::vector<std::string>& arguments, const std::string& directory,
-                          const ProcessSetup& setup = {});
+                          long fileSizeLimit = 0);
+ProcessResult runArborist(const std::vector<std::string>& arguments, const std::string& directory,
+                          const ProcessSetup& setup);
+// The same for arborist-measure, and for any program.
+ProcessResult runMeasure(const std::vector<std::string>& arguments, const std::string& directory);
+ProcessResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::string& directory, long fileSizeLimit = 0);
 
-// The binary started in the background, for tests that act on it while it runs.
+// A program started in the background, for tests that act on it while it runs.
 struct RunningProcess {
     int pid = -1;
     std::string directory;
     ProcessSetup setup;
 };
+RunningProcess startProgram(const std::string& program, const std::vector<std::string>& arguments,
+                            const std::string& directory, const ProcessSetup& setup);
 RunningProcess startArborist(const std::vector<std::string>& arguments, const std::string& directory,
                              const ProcessSetup& setup = {});
-ProcessResult finishArborist(const RunningProcess& process);
+ProcessResult finishProcess(const RunningProcess& process);
 
 }  // namespace arborist::testing
