@@ -40,6 +40,7 @@ struct OutputFileEntry {
 struct OutputFileRegistry {
     OutputFileEntry entries[kMaxOutputFiles];
     struct sigaction previousActions[kCleanupSignalCount] = {};
+    bool unnamedFilesAllowed = true;
 };
 OutputFileRegistry registry;
 
@@ -160,34 +161,41 @@ int openUnnamedBeside(const std::string& finalPath) {
 
 // An unnamed file gets its name through /proc once it is complete.
 bool canNameUnnamedFiles() {
-    return ::access("/proc/self/fd", X_OK) == 0;
+    return registry.unnamedFilesAllowed && ::access("/proc/self/fd", X_OK) == 0;
 }
 
 bool unnamedFilesUnsupported(int error) {
     return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
 }
 
-// Writes a fresh temporary name into entry.temporaryPath through mkostemp (or, for a file
-// that has none yet, links the open file under it); false with errno set.
-bool giveTemporaryName(OutputFileEntry& entry, bool linkOpenFile) {
+// Creates the file under a fresh temporary name beside the final one (in entry.temporaryPath);
+// false with errno set.
+bool createNamedTemporary(OutputFileEntry& entry) {
     const std::string pattern = temporaryPattern(entry.finalPath);
     if (pattern.size() >= kLongestTemporaryPath) {
         errno = ENAMETOOLONG;
         return false;
     }
-    if (!linkOpenFile) {
-        std::memcpy(entry.temporaryPath, pattern.c_str(), pattern.size() + 1);
-        entry.descriptor = ::mkostemp(entry.temporaryPath, O_CLOEXEC);
-        if (entry.descriptor < 0) {
-            entry.temporaryPath[0] = '\0';
-        }
-        return entry.descriptor >= 0;
+    std::memcpy(entry.temporaryPath, pattern.c_str(), pattern.size() + 1);
+    entry.descriptor = ::mkostemp(entry.temporaryPath, O_CLOEXEC);
+    if (entry.descriptor < 0) {
+        entry.temporaryPath[0] = '\0';
     }
-    // A link cannot replace a file, a rename can: the unnamed file gets a temporary name first.
+    return entry.descriptor >= 0;
+}
+
+// Gives the complete unnamed file a fresh temporary name beside the final one (a link cannot
+// replace a file, a rename can); false with errno set.
+bool linkUnderTemporaryName(OutputFileEntry& entry) {
+    const std::string pattern = temporaryPattern(entry.finalPath);
+    if (pattern.size() >= kLongestTemporaryPath) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
     const std::string openFile = "/proc/self/fd/" + std::to_string(entry.descriptor);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::memcpy(entry.temporaryPath, pattern.c_str(), pattern.size() + 1);
-        const int probe = ::mkstemp(entry.temporaryPath);  // a name nobody has
+        const int probe = ::mkstemp(entry.temporaryPath);  // a name that nobody has
         if (probe < 0) {
             break;
         }
@@ -198,7 +206,7 @@ bool giveTemporaryName(OutputFileEntry& entry, bool linkOpenFile) {
         }
         if (errno != EEXIST) {
             break;
-        }
+        }  // someone took the name meanwhile: another try
     }
     entry.temporaryPath[0] = '\0';
     return false;
@@ -268,7 +276,7 @@ OutputFileEntry& openEntry(const std::string& finalPath, const char* writeFailur
         const bool unnamed = canNameUnnamedFiles();
         entry->descriptor = unnamed ? openUnnamedBeside(finalPath) : -1;
         if (entry->descriptor < 0 && (!unnamed || unnamedFilesUnsupported(errno))) {
-            giveTemporaryName(*entry, false);
+            createNamedTemporary(*entry);
         }
         entry->live = entry->descriptor >= 0 ? 1 : 0;
         if (entry->descriptor >= 0 && ::fchmod(entry->descriptor, permissions) == 0) {
@@ -334,7 +342,7 @@ void commitGroup(const std::vector<OutputFileEntry*>& group) {
     for (OutputFileEntry* entry : group) {
         if (!entry->inPlace && entry->temporaryPath[0] == '\0') {
             const CleanupSignalsHeld held;
-            if (!giveTemporaryName(*entry, true)) {
+            if (!linkUnderTemporaryName(*entry)) {
                 failGroup(group, *entry, errno);
             }
         }
@@ -442,6 +450,10 @@ std::string pendingOutputPath(const std::string& finalPath) {
         return "/proc/self/fd/" + std::to_string(entry.descriptor);
     }
     return {};
+}
+
+void allowUnnamedOutputFiles(bool allowed) {
+    registry.unnamedFilesAllowed = allowed;
 }
 
 void removeOutputFilesOnSignals() {

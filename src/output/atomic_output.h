@@ -71,6 +71,10 @@ void discardOutputFiles();
 // place (lets tests look at a file before it is committed).
 std::string pendingOutputPath(const std::string& finalPath);
 
+// Whether files are written without a name where the file system allows it (the default).
+// Tests turn it off to try the temporary names that other file systems need.
+void allowUnnamedOutputFiles(bool allowed);
+
 // Installs the handlers that remove the temporary files on SIGINT, SIGTERM, SIGHUP and
 // SIGPIPE and then hand the signal on to what was installed before (by default, ending the
 // process). A signal that is ignored stays ignored; one whose handler is already this one

@@ -38,9 +38,26 @@ mode_t permissionsOf(const std::string& path) {
     return status.st_mode & 0777;
 }
 
+// Each case twice: with files written without a name, as where the file system allows it,
+// and with the temporary names that other file systems need.
+class AtomicOutput : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { allowUnnamedOutputFiles(GetParam()); }
+    void TearDown() override {
+        discardOutputFiles();
+        allowUnnamedOutputFiles(true);
+    }
+    bool unnamed() const { return GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, AtomicOutput, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& files) {
+                             return files.param ? "Unnamed" : "Named";
+                         });
+
 // ---- writes correctly ----
 
-TEST(AtomicOutput, TheFinalNameChangesOnlyWhenTheFileIsCommitted) {
+TEST_P(AtomicOutput, TheFinalNameChangesOnlyWhenTheFileIsCommitted) {
     ScratchDirectory scratch;
     fs::create_directory(scratch.file("folder"));
     const std::string finalPath = scratch.file("folder/result.txt");
@@ -48,11 +65,9 @@ TEST(AtomicOutput, TheFinalNameChangesOnlyWhenTheFileIsCommitted) {
     std::FILE* stream = createOutputFile(finalPath);
     std::fputs("new contents\n", stream);
     std::fflush(stream);
-    // Written without a name where the file system allows it, else under a temporary name
-    // beside the final one; either way the final name still holds the earlier file.
     const std::string pending = pendingOutputPath(finalPath);
-    EXPECT_TRUE(pending.starts_with("/proc/self/fd/") || pending.starts_with(scratch.file("folder/.result.txt.")))
-        << pending;
+    EXPECT_TRUE(pending.starts_with(unnamed() ? "/proc/self/fd/" : scratch.file("folder/.result.txt."))) << pending;
+    EXPECT_EQ(entriesIn(scratch.file("folder")), unnamed() ? 1u : 2u);
     EXPECT_EQ(readFile(pending), "new contents\n");
     EXPECT_EQ(readFile(finalPath), kEarlier);
     commitOutputFile(stream);
@@ -61,7 +76,7 @@ TEST(AtomicOutput, TheFinalNameChangesOnlyWhenTheFileIsCommitted) {
     EXPECT_EQ(entriesIn(scratch.file("folder")), 1u);
 }
 
-TEST(AtomicOutput, AFileGetsThePermissionsThatCreatingItWouldHaveGiven) {
+TEST_P(AtomicOutput, AFileGetsThePermissionsThatCreatingItWouldHaveGiven) {
     ScratchDirectory scratch;
     const mode_t previousMask = ::umask(027);
     commitOutputFile(createOutputFile("new.txt"));
@@ -73,7 +88,7 @@ TEST(AtomicOutput, AFileGetsThePermissionsThatCreatingItWouldHaveGiven) {
     ::umask(previousMask);
 }
 
-TEST(AtomicOutput, ALinkOfTheFinalNameIsReplacedAndItsTargetKept) {
+TEST_P(AtomicOutput, ALinkOfTheFinalNameIsReplacedAndItsTargetKept) {
     ScratchDirectory scratch;
     testing::writeFile("target.txt", kEarlier);
     fs::create_symlink("target.txt", "link.txt");
@@ -89,7 +104,7 @@ TEST(AtomicOutput, ALinkOfTheFinalNameIsReplacedAndItsTargetKept) {
     EXPECT_FALSE(fs::exists("nowhere"));
 }
 
-TEST(AtomicOutput, DiscardedFilesLeaveTheFinalNamesAsTheyWere) {
+TEST_P(AtomicOutput, DiscardedFilesLeaveTheFinalNamesAsTheyWere) {
     ScratchDirectory scratch;
     testing::writeFile("a.txt", kEarlier);
     std::fputs("half", createOutputFile("a.txt"));
@@ -100,7 +115,7 @@ TEST(AtomicOutput, DiscardedFilesLeaveTheFinalNamesAsTheyWere) {
     EXPECT_EQ(entriesIn(scratch.path()), 1u);
 }
 
-TEST(AtomicOutput, DevicesAndPipesAreWrittenInPlace) {
+TEST(AtomicOutputStreams, DevicesAndPipesAreWrittenInPlace) {
     ScratchDirectory scratch;
     std::FILE* null = createOutputFile("/dev/null");
     std::fputs("nothing\n", null);
@@ -122,7 +137,7 @@ TEST(AtomicOutput, DevicesAndPipesAreWrittenInPlace) {
 }
 
 // The run's own signals: the temporary file goes, then the signal ends the process as before.
-TEST(AtomicOutput, ASignalRemovesTheTemporaryFilesThenEndsTheProcess) {
+TEST_P(AtomicOutput, ASignalRemovesTheTemporaryFilesThenEndsTheProcess) {
     for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
         ScratchDirectory scratch;
         testing::writeFile("result.txt", kEarlier);
@@ -130,6 +145,7 @@ TEST(AtomicOutput, ASignalRemovesTheTemporaryFilesThenEndsTheProcess) {
         if (child == 0) {
             std::signal(signalNumber, SIG_DFL);
             removeOutputFilesOnSignals();
+            allowUnnamedOutputFiles(unnamed());
             std::FILE* stream = createOutputFile("result.txt");
             std::fputs("half", stream);
             std::fflush(stream);
@@ -144,7 +160,7 @@ TEST(AtomicOutput, ASignalRemovesTheTemporaryFilesThenEndsTheProcess) {
     }
 }
 
-TEST(AtomicOutput, ASignalThatWasIgnoredStaysIgnored) {
+TEST(AtomicOutputStreams, ASignalThatWasIgnoredStaysIgnored) {
     ScratchDirectory scratch;
     const pid_t child = ::fork();
     if (child == 0) {
@@ -164,7 +180,7 @@ TEST(AtomicOutput, ASignalThatWasIgnoredStaysIgnored) {
 
 // ---- rejects with this message ----
 
-TEST(AtomicOutput, RejectsAFileThatCannotBeCreated) {
+TEST(AtomicOutputStreams, RejectsAFileThatCannotBeCreated) {
     ScratchDirectory scratch;
     fs::create_directory("folder");
     const struct {
@@ -182,7 +198,7 @@ TEST(AtomicOutput, RejectsAFileThatCannotBeCreated) {
     EXPECT_EQ(entriesIn(scratch.path()), 1u);
 }
 
-TEST(AtomicOutput, RejectsAGroupWithAFailedWriteAndReplacesNoneOfIt) {
+TEST_P(AtomicOutput, RejectsAGroupWithAFailedWriteAndReplacesNoneOfIt) {
     ScratchDirectory scratch;
     testing::writeFile("second.txt", kEarlier);
     std::vector<std::FILE*> streams;
@@ -198,7 +214,7 @@ TEST(AtomicOutput, RejectsAGroupWithAFailedWriteAndReplacesNoneOfIt) {
     EXPECT_EQ(entriesIn(scratch.path()), 1u);  // no first.txt, no third.txt, no temporary files
 }
 
-TEST(AtomicOutput, RejectsAFailedWriteNamingTheFile) {
+TEST(AtomicOutputStreams, RejectsAFailedWriteNamingTheFile) {
     ScratchDirectory scratch;
     std::FILE* stream = createOutputFile("result.txt");
     auto outcome = runCatchingFatal([&] { failOutputWrite(stream, ENOSPC); });
