@@ -44,11 +44,25 @@ uint16_t readU16(std::FILE* stream) {
     return static_cast<uint16_t>(binaryReadState.littleEndian ? b0 | (b1 << 8) : b1 | (b0 << 8));
 }
 
+namespace {
+
+// The program has a single thread, so a stream's lock is never contended: where the C
+// library offers writing without taking it, that saves most of the cost of a short write.
+std::size_t writeOneItem(const void* bytes, std::size_t length, std::FILE* stream) {
+#if defined(__GLIBC__)
+    return fwrite_unlocked(bytes, length, 1, stream);
+#else
+    return std::fwrite(bytes, length, 1, stream);
+#endif
+}
+
+}  // namespace
+
 void writeChecked(std::FILE* stream, const void* bytes, std::size_t length) {
     if (length == 0) {
         return;  // fwrite reports no item written for an empty one
     }
-    if (std::fwrite(bytes, length, 1, stream) != 1) {
+    if (writeOneItem(bytes, length, stream) != 1) {
         failOutputWrite(stream, errno);
     }
 }
