@@ -5,14 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace arborist::testing {
@@ -94,6 +97,13 @@ std::string readFile(const std::string& path) {
     return contents.str();
 }
 
+void fillDiskUnder(std::FILE* stream) {
+    const int full = ::open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    ASSERT_EQ(::dup2(full, ::fileno(stream)), ::fileno(stream));
+    ::close(full);
+}
+
 void writeFile(const std::string& path, const std::string& contents) {
     std::ofstream out(path, std::ios::binary);
     out << contents;
@@ -107,36 +117,44 @@ std::string example(const std::string& name) {
     return std::string(ARBORIST_EXAMPLES) + "/" + name;
 }
 
-ProcessResult runArborist(const std::vector<std::string>& arguments, const std::string& directory,
-                          long fileSizeLimit) {
-    return runProgram(ARBORIST_BINARY, arguments, directory, fileSizeLimit);
+namespace {
+
+std::string consolePath(const std::string& directory, const char* name) {
+    return directory + "/" + name;
 }
 
-ProcessResult runMeasure(const std::vector<std::string>& arguments, const std::string& directory) {
-    return runProgram(ARBORIST_MEASURE_BINARY, arguments, directory);
-}
-
-ProcessResult runFit(const std::vector<std::string>& arguments, const std::string& directory) {
-    return runProgram(ARBORIST_FIT_BINARY, arguments, directory);
-}
-
-ProcessResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::string& directory, long fileSizeLimit) {
-    // Output goes to files first, so that a large output cannot fill a pipe and block the child.
-    const std::string outPath = directory + "/.stdout";
-    const std::string errPath = directory + "/.stderr";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::chdir(directory.c_str()) != 0 || !std::freopen(outPath.c_str(), "w", stdout) ||
-            !std::freopen(errPath.c_str(), "w", stderr)) {
+// In the child, before exec: the console files, the closed descriptor, the size limit.
+void prepareChild(const std::string& directory, const ProcessSetup& setup) {
+    const std::string out =
+        setup.standardOutput.empty() ? consolePath(directory, ".stdout") : setup.standardOutput;
+    if (::chdir(directory.c_str()) != 0 || !std::freopen(out.c_str(), "w", stdout) ||
+        !std::freopen(consolePath(directory, ".stderr").c_str(), "w", stderr)) {
+        ::_exit(127);
+    }
+    // The signals the tests send act as they would from a terminal, however the tests were started.
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+        std::signal(signalNumber, SIG_DFL);
+    }
+    if (setup.closeStandardOutput) {
+        ::close(1);
+    }
+    if (setup.fileSizeLimit > 0) {
+        std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+        const rlimit limit{static_cast<rlim_t>(setup.fileSizeLimit), static_cast<rlim_t>(setup.fileSizeLimit)};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
             ::_exit(127);
         }
-        if (fileSizeLimit > 0) {
-            // A write beyond the limit fails with EFBIG instead of ending the process.
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-        }
+    }
+}
+
+}  // namespace
+
+RunningProcess startProgram(const std::string& program, const std::vector<std::string>& arguments,
+                            const std::string& directory, const ProcessSetup& setup) {
+    // Output goes to files first, so that a large output cannot fill a pipe and block the child.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        prepareChild(directory, setup);
         std::vector<char*> argv;
         std::string binary = program;
         argv.push_back(binary.data());
@@ -148,15 +166,70 @@ ProcessResult runProgram(const std::string& program, const std::vector<std::stri
         ::execv(binary.c_str(), argv.data());
         ::_exit(127);
     }
+    return RunningProcess{child, directory, setup};
+}
+
+RunningProcess startArborist(const std::vector<std::string>& arguments, const std::string& directory,
+                             const ProcessSetup& setup) {
+    return startProgram(ARBORIST_BINARY, arguments, directory, setup);
+}
+
+ProcessResult finishProcess(const RunningProcess& process) {
     ProcessResult result;
     int status = 0;
-    ::waitpid(child, &status, 0);
+    rusage usage{};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(process.setup.deadlineSeconds);
+    while (process.setup.deadlineSeconds > 0 && ::wait4(process.pid, &status, WNOHANG, &usage) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(process.pid, SIGKILL);
+            result.timedOut = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (process.setup.deadlineSeconds == 0 || result.timedOut) {
+        ::wait4(process.pid, &status, 0, &usage);
+    }
     result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.standardOutput = readFile(outPath);
-    result.standardError = readFile(errPath);
-    std::remove(outPath.c_str());
-    std::remove(errPath.c_str());
+    result.peakResidentKilobytes = usage.ru_maxrss;
+    const std::string out = process.setup.standardOutput.empty()
+                                ? consolePath(process.directory, ".stdout")
+                                : process.setup.standardOutput;
+    if (std::filesystem::is_regular_file(out)) {
+        result.standardOutput = readFile(out);
+    }
+    if (process.setup.standardOutput.empty()) {
+        std::remove(out.c_str());
+    }
+    const std::string err = consolePath(process.directory, ".stderr");
+    result.standardError = readFile(err);
+    std::remove(err.c_str());
     return result;
+}
+
+ProcessResult runArborist(const std::vector<std::string>& arguments, const std::string& directory,
+                          const ProcessSetup& setup) {
+    return finishProcess(startArborist(arguments, directory, setup));
+}
+
+ProcessResult runArborist(const std::vector<std::string>& arguments, const std::string& directory,
+                          long fileSizeLimit) {
+    return runProgram(ARBORIST_BINARY, arguments, directory, fileSizeLimit);
+}
+
+ProcessResult runMeasure(const std::vector<std::string>& arguments, const std::string& directory) {
+    return runProgram(ARBORIST_MEASURE_BINARY, arguments, directory);
+}
+
+ProcessResult runFit(const std::vector<std::string>& arguments, const std::string& directory, long fileSizeLimit) {
+    return runProgram(ARBORIST_FIT_BINARY, arguments, directory, fileSizeLimit);
+}
+
+ProcessResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::string& directory, long fileSizeLimit) {
+    ProcessSetup setup;
+    setup.fileSizeLimit = fileSizeLimit;
+    return finishProcess(startProgram(program, arguments, directory, setup));
 }
 
 }  // namespace arborist::testing
