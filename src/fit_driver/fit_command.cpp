@@ -8,8 +8,10 @@
 #include "fitting/fit_report.h"
 #include "fitting/model_fit.h"
 #include "fitting/parameter_file_text.h"
+#include "fitting/whole_text_file.h"
 #include "measure_driver/command_words.h"
 #include "morphometry/swc_reader.h"
+#include "output/atomic_output.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -129,21 +131,12 @@ void say(const char* kind, const std::string& text) {
     std::fprintf(stderr, "%s: %s%s\n", kProgram, kind, text.c_str());
 }
 
-// Writes the text to the path, or to standard output when the path is empty; a file that
-// cannot be written whole is removed.
+// Writes the text to the path, whole or not at all, or to standard output when the path is empty.
 void writeText(const std::string& path, const std::string& text, const char* what) {
     if (path.empty()) {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fflush(stdout);
-        return;
-    }
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    bool written = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const int error = errno;
-    written = file != nullptr && std::fclose(file) == 0 && written;
-    if (!written) {
-        std::remove(path.c_str());
-        throw std::runtime_error(std::string("cannot write the ") + what + " " + path + ": " + std::strerror(error));
+        writeToStandardOutput(text, what);
+    } else {
+        writeWholeTextFile(path, text, what);
     }
 }
 
@@ -251,6 +244,7 @@ int fit(const FitOptions& options) {
 }  // namespace
 
 int runFitProgram(int argumentCount, char** argumentVector) {
+    removeOutputFilesOnSignals();  // a file being written when Ctrl-C comes leaves no trace
     return runCommand(kProgram, [&] {
         const FitOptions options = parseOptions(argumentCount, argumentVector);
         if (options.help) {

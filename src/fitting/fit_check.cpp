@@ -2,6 +2,7 @@
 
 #include "fitting/grown_cells.h"
 #include "fitting/observed_values.h"
+#include "fitting/whole_text_file.h"
 #include "validation/ks_test.h"
 
 #include <algorithm>
@@ -100,13 +101,7 @@ FitCheck checkFit(const std::string& fittedText, const std::string& fileName, Gr
     FitCheck check;
     const ScratchFolder scratch;
     const std::string fittedFile = scratch.path() + "/fitted.prm";
-    {
-        std::FILE* file = std::fopen(fittedFile.c_str(), "wb");
-        const bool written = file != nullptr && std::fwrite(fittedText.data(), 1, fittedText.size(), file) == fittedText.size();
-        if (file == nullptr || std::fclose(file) != 0 || !written) {
-            throw std::runtime_error("cannot write the fitted file into the scratch folder " + scratch.path());
-        }
-    }
+    writeWholeTextFile(fittedFile, fittedText, "fitted file");
     loadParameterFile(fittedFile, model);
     check.cellsAgainstFile = startPopulation(fileName, model);
     std::vector<double> reach;

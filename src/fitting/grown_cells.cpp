@@ -3,68 +3,14 @@
 #include "driver/console.h"
 #include "driver/options.h"
 #include "driver/run.h"
+#include "fitting/captured_standard_output.h"
 
-#include <cstdio>
-#include <string>
-#include <fcntl.h>
 #include <stdexcept>
-#include <unistd.h>
+#include <string>
 
 namespace arborist {
 
 namespace {
-
-// What a run prints on standard output (its banner, the files it writes, a fatal error)
-// goes to a scratch file while it lasts: standard output may be carrying the fitted file.
-class CapturedStandardOutput {
-public:
-    CapturedStandardOutput() : file_(std::tmpfile()) {
-        std::fflush(stdout);
-        saved_ = ::dup(STDOUT_FILENO);
-        if (saved_ >= 0 && file_ != nullptr) {
-            ::dup2(::fileno(file_), STDOUT_FILENO);
-        }
-    }
-    ~CapturedStandardOutput() {
-        restore();
-        if (file_ != nullptr) {
-            std::fclose(file_);
-        }
-    }
-    CapturedStandardOutput(const CapturedStandardOutput&) = delete;
-    CapturedStandardOutput& operator=(const CapturedStandardOutput&) = delete;
-
-    // What the run printed after "Error: ", or nothing.
-    std::string error() {
-        restore();
-        std::string text;
-        if (file_ != nullptr) {
-            std::rewind(file_);
-            char chunk[4096];
-            for (std::size_t read; (read = std::fread(chunk, 1, sizeof chunk, file_)) > 0;) {
-                text.append(chunk, read);
-            }
-        }
-        const std::size_t at = text.rfind("Error: ");
-        if (at == std::string::npos) {
-            return "";
-        }
-        const std::size_t end = text.find('\n', at);
-        return text.substr(at + 7, end == std::string::npos ? std::string::npos : end - at - 7);
-    }
-
-private:
-    void restore() {
-        std::fflush(stdout);
-        if (saved_ >= 0) {
-            ::dup2(saved_, STDOUT_FILENO);
-            ::close(saved_);
-            saved_ = -1;
-        }
-    }
-    std::FILE* file_ = nullptr;
-    int saved_ = -1;
-};
 
 // One run of arborist in this process, its stages as the program takes them.
 void growCell(const std::string& parameterFile, GrowthModel model, int64_t seed, const std::string& path) {

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -155,6 +157,47 @@ TEST(FitCommand, WarnsOfCellsTooCoarseForTheSegmentsAndOfPixels) {
                              ": every coordinate and radius is a whole number and its median neurite is 24 thick); the "
                              "fit takes their numbers as micrometres: scale them by the microscope's micrometres per "
                              "pixel first\n"));
+}
+
+// What the folder holds: names only, the console files of the test run left out.
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name != ".stdout" && name != ".stderr") {
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(FitCommand, AFileThatCannotBeWrittenWholeLeavesTheEarlierOne) {
+    testing::ScratchDirectory scratch;
+    const auto cells = grow("-H", example("granule_cell.prm"), 1001, 12, scratch);
+    testing::writeFile(scratch.file("fit.prm"), "earlier\n");
+    testing::writeFile(scratch.file("fit.html"), "earlier\n");
+    const auto before = namesIn(scratch.path());
+    // Every file may grow to 2 kB (the fitted file is about 4 kB), then to 16 kB (the report is more).
+    const auto file = runFit(with({"-H", "-o", "fit.prm"}, cells), scratch.path(), 2048);
+    EXPECT_EQ(file.exitStatus, 1);
+    EXPECT_EQ(file.standardError, "arborist-fit: cannot write the parameter file fit.prm: File too large\n");
+    EXPECT_EQ(testing::readFile(scratch.file("fit.prm")), "earlier\n");
+    EXPECT_EQ(namesIn(scratch.path()), before);
+    const auto report = runFit(with({"-H", "-o", "fit.prm", "--report", "fit.html"}, cells), scratch.path(), 16384);
+    EXPECT_EQ(report.exitStatus, 1);
+    EXPECT_EQ(report.standardError, "arborist-fit: cannot write the report fit.html: File too large\n");
+    EXPECT_EQ(testing::readFile(scratch.file("fit.html")), "earlier\n");
+    EXPECT_TRUE(contains(testing::readFile(scratch.file("fit.prm")), "\n3 IBF_BRANCH_PATHLENGTH "));
+    EXPECT_EQ(namesIn(scratch.path()), before);
+    // Standard output that cannot take the file.
+    testing::ProcessSetup full;
+    full.standardOutput = "/dev/full";
+    const auto stdoutFull = testing::finishProcess(testing::startProgram(ARBORIST_FIT_BINARY, with({"-H"}, cells),
+                                                                         scratch.path(), full));
+    EXPECT_EQ(stdoutFull.exitStatus, 1);
+    EXPECT_EQ(stdoutFull.standardError,
+              "arborist-fit: cannot write the parameter file to standard output: No space left on device\n");
 }
 
 struct CommandError {
