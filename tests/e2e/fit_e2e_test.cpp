@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,20 +15,12 @@ namespace arborist {
 namespace {
 
 using testing::example;
+using testing::linesOf;
 using testing::runArborist;
 using testing::runFit;
 
 std::string fitFixture(const std::string& name) {
     return testing::fixture("fit/" + name);
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 bool contains(const std::string& text, const std::string& part) {

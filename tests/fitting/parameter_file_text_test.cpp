@@ -13,20 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <sstream>
 #include <string>
 
 namespace arborist {
 namespace {
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
+using testing::linesOf;
 
 TEST(ParameterFileText, WritesAMixtureWhoseWeightsAddToOneAsTheReaderWants) {
     DistributionRecord record;
