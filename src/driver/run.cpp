@@ -146,6 +146,10 @@ struct FileCloser {
 // The growth-model road: the parameter file is read by the chosen model's reader,
 // and the model writes the neuron into the L-string.
 void runGrowthModelRoad(const ModelSelectors& models) {
+    buildNeuron(readGrowthModelParameters(models));
+}
+
+GrowthModel readGrowthModelParameters(const ModelSelectors& models) {
     seedRandom(0);
     allocateWorkingBuffers();
     const std::string fileName = findFileName();
@@ -157,19 +161,22 @@ void runGrowthModelRoad(const ModelSelectors& models) {
     runSettings.segmentLength = 1.0f;
     runSettings.thickness = 1.0f;
     seedGrowthModels(std::bit_cast<uint32_t>(runSettings.seed));
-    GrowthModel model = GrowthModel::BurkeMarks;
     if (models.burke) {
         printMessage("Burke-system file  : %s\n", fileName.c_str());
         readBurkeParameters(parameterFile.get());
-    } else if (models.hillman) {
+        return GrowthModel::BurkeMarks;
+    }
+    if (models.hillman) {
         printMessage("Hillman-system file  : %s\n", fileName.c_str());
         readHillmanParameters(parameterFile.get());
-        model = GrowthModel::Hillman;
-    } else {
-        printMessage("Tamori-system file  : %s\n", fileName.c_str());
-        readHillmanParameters(parameterFile.get());
-        model = GrowthModel::Tamori;
+        return GrowthModel::Hillman;
     }
+    printMessage("Tamori-system file  : %s\n", fileName.c_str());
+    readHillmanParameters(parameterFile.get());
+    return GrowthModel::Tamori;
+}
+
+void buildNeuron(GrowthModel model) {
     runSettings.somaDiameter = static_cast<float>(buildNeuronString(model));
 }
 
@@ -198,18 +205,16 @@ WalkOutcome writeOutput() {
     return outcome;
 }
 
-namespace {
-
-void run(int argumentCount, char** argumentVector) {
+WalkOutcome runArguments(int argumentCount, char** argumentVector) {
     setScannerArguments(argumentCount, argumentVector);
     setOptionString(kOptionString);
     switch (informationRequest()) {
         case InformationRequest::Help:
             printHelp();
-            return;
+            return {};
         case InformationRequest::Version:
             printVersion();
-            return;
+            return {};
         case InformationRequest::None:
             break;
     }
@@ -228,15 +233,15 @@ void run(int argumentCount, char** argumentVector) {
     } else {
         runLsRoad();
     }
-    warnAboutWalk(writeOutput(), !models.any());
+    const WalkOutcome outcome = writeOutput();
+    warnAboutWalk(outcome, !models.any());
     printMessage("\n");
+    return outcome;
 }
-
-}  // namespace
 
 int runProgram(int argumentCount, char** argumentVector) {
     try {
-        run(argumentCount, argumentVector);
+        runArguments(argumentCount, argumentVector);
         return 0;
     } catch (const FatalError& failure) {
         return failure.exitStatus;
@@ -254,6 +259,7 @@ void resetProcessState() {
     resetTurtle();
     releaseWorkingBuffers();
     resetOutputState();
+    runFileOverrides = RunFileOverrides{};
     resetBinaryReadState();
     resetPolygonTables();
     resetLinkState();

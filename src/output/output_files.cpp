@@ -143,6 +143,8 @@ void openOutput() {
     if (binary) {
         writeVolHeader(outputState.outputStream);
     } else {
+        const std::string& leading = runFileOverrides.leadingText;
+        writeChecked(outputState.outputStream, leading.data(), leading.size());
         writeTextHeader(outputState.outputStream);
     }
 }

@@ -1,0 +1,64 @@
+#include "population/cell_files.h"
+
+#include "output/output_files.h"
+#include "output/output_paths.h"
+#include "population/whole_files.h"
+
+#include <cstdio>
+
+namespace arborist {
+
+namespace {
+
+constexpr int64_t kLargestCell = int64_t{1} << 40;
+
+std::string cellStem(int64_t cell) {
+    char stem[32];
+    std::snprintf(stem, sizeof stem, "cell_%05lld", static_cast<long long>(cell));
+    return stem;
+}
+
+}  // namespace
+
+std::string folderPrefix(const std::string& folder) {
+    return folder.ends_with('/') ? folder : folder + "/";
+}
+
+CellFiles cellFiles(const CellRecipe& recipe, const std::string& folder, int64_t cell) {
+    const std::string stem = folderPrefix(folder) + cellStem(cell);
+    CellFiles files;
+    if (recipe.format == OutputFormat::PovBlobSet) {
+        const std::string base = stem + "_" + recipe.extension;
+        for (int index = 0; index < kBlobSetFiles; ++index) {
+            files.outputs.push_back(withDigitBeforeExtension(base, index));
+        }
+        files.runOutputPath = temporaryPath(base);
+        files.listedName = cellStem(cell) + "_[0-7]" + recipe.extension;
+    } else {
+        files.outputs.push_back(stem + recipe.extension);
+        files.runOutputPath = temporaryPath(files.outputs[0]);
+        files.listedName = cellStem(cell) + recipe.extension;
+    }
+    if (recipe.mutates) {
+        files.mutation = stem + ".mutation.ls";
+    }
+    files.log = stem + ".log";
+    return files;
+}
+
+int64_t cellOfFileName(const std::string& name) {
+    const std::string unwrapped = finalNameOfTemporary(name);
+    const std::string& plain = unwrapped.empty() ? name : unwrapped;
+    if (!plain.starts_with("cell_")) {
+        return 0;
+    }
+    int64_t cell = 0;
+    std::size_t at = 5;
+    for (; at < plain.size() && plain[at] >= '0' && plain[at] <= '9' && cell < kLargestCell; ++at) {
+        cell = cell * 10 + (plain[at] - '0');
+    }
+    const bool nameEnds = at == plain.size() || plain[at] == '.' || plain[at] == '_';
+    return at >= 10 && nameEnds ? cell : 0;
+}
+
+}  // namespace arborist

@@ -1,0 +1,128 @@
+#include "population/cell_growth.h"
+
+#include "driver/console.h"
+#include "driver/help.h"
+#include "driver/run.h"
+#include "output/output_files.h"
+#include "output/output_paths.h"
+#include "population/argument_words.h"
+#include "population/cell_files.h"
+#include "population/console_redirection.h"
+#include "population/population_version.h"
+#include "population/whole_files.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace arborist {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Every file the cell's run writes, by final path.
+std::vector<std::string> writtenFiles(const CellFiles& files) {
+    std::vector<std::string> written = files.outputs;
+    if (!files.mutation.empty()) {
+        written.push_back(files.mutation);
+    }
+    return written;
+}
+
+// The arborist run with the cell's seed, writing to the temporaries of the cell's files.
+void runCell(const CellRecipe& recipe, const CellFiles& files, int64_t cell, int64_t seed, CellResult& result) {
+    resetProcessState();
+    if (!files.mutation.empty()) {
+        runFileOverrides.mutationPath = temporaryPath(files.mutation);
+    }
+    if (recipe.format == OutputFormat::SouthamptonArchive) {
+        runFileOverrides.leadingText = provenanceLines(recipe, cell, seed);
+    }
+    std::vector<std::string> words{kProgramName, "-s", std::to_string(seed), "-o", files.runOutputPath};
+    words.insert(words.end(), recipe.arguments.begin(), recipe.arguments.end());
+    ArgumentWords arguments(std::move(words));
+    try {
+        const WalkOutcome outcome = runArguments(arguments.count(), arguments.vector());
+        result.ok = true;
+        result.objects = outputState.objectCount;
+        if (recipe.format == OutputFormat::SouthamptonArchive) {
+            result.compartments = outcome.compartmentLines;
+        }
+    } catch (const FatalError& failure) {
+        result.message = failure.message;
+    }
+    resetProcessState();  // closes what a failed run left open
+}
+
+// Gives every file of the cell its final name; counts the output's bytes.
+void commitCellFiles(const CellFiles& files, CellResult& result) {
+    for (const std::string& path : writtenFiles(files)) {
+        const int error = commitTemporary(path);
+        if (error != 0) {
+            result.ok = false;
+            result.message = "Cannot rename " + temporaryPath(path) + " to " + path + ": " + std::strerror(error);
+            return;
+        }
+    }
+    for (const std::string& path : files.outputs) {
+        struct stat status {};
+        if (::stat(path.c_str(), &status) == 0) {
+            result.bytes += status.st_size;
+        }
+    }
+}
+
+}  // namespace
+
+std::string provenanceLines(const CellRecipe& recipe, int64_t cell, int64_t seed) {
+    std::vector<std::string> command{kProgramName, "-s", std::to_string(seed)};
+    command.insert(command.end(), recipe.arguments.begin(), recipe.arguments.end());
+    const bool lsRoad = recipe.model == "L-system";
+    return std::string("# ") + kPopulationProgramName + " " + kProgramVersion + ", cell " +
+           std::to_string(cell) + ": " + shellWords(command) + "\n" +
+           "# model: " + recipe.model + "\n" +
+           "# seed: " + std::to_string(seed) + "\n" +
+           (lsRoad ? "# ls file: " : "# parameter file: ") + shellWords({recipe.inputFile}) + "\n" +
+           "# sha256: " + recipe.inputSha256 + "\n";
+}
+
+CellResult growCell(const CellRecipe& recipe, const std::string& folder, int64_t cell, int64_t seed) {
+    const auto start = Clock::now();
+    const CellFiles files = cellFiles(recipe, folder, cell);
+    CellResult result;
+    result.cell = cell;
+    const int log = ::open(files.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (log < 0) {
+        result.message = "Cannot open " + files.log + ": " + std::strerror(errno);
+    } else {
+        {
+            ConsoleRedirection toLog(log, log);
+            runCell(recipe, files, cell, seed, result);
+        }
+        ::close(log);
+    }
+    if (result.ok) {
+        commitCellFiles(files, result);
+    }
+    if (!result.ok) {
+        removeCellOutputs(recipe, folder, cell);
+        result.objects = 0;
+        result.compartments = -1;
+        result.bytes = 0;
+    }
+    result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return result;
+}
+
+void removeCellOutputs(const CellRecipe& recipe, const std::string& folder, int64_t cell) {
+    for (const std::string& path : writtenFiles(cellFiles(recipe, folder, cell))) {
+        ::unlink(temporaryPath(path).c_str());
+        ::unlink(path.c_str());
+    }
+}
+
+}  // namespace arborist
