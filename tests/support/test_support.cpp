@@ -15,6 +15,12 @@
 
 namespace arborist::testing {
 
+namespace {
+
+int startedProcesses = 0;
+
+}  // namespace
+
 std::string captureOutput(const std::function<void()>& action) {
     std::fflush(stdout);
     ::testing::internal::CaptureStdout();
@@ -105,36 +111,47 @@ std::string example(const std::string& name) {
     return std::string(ARBORIST_EXAMPLES) + "/" + name;
 }
 
-ProcessResult runArborist(const std::vector<std::string>& arguments, const std::string& directory) {
+StartedProcess startBinary(const std::string& binary, const std::vector<std::string>& arguments,
+                           const std::string& directory) {
     // Output goes to files first, so that a large output cannot fill a pipe and block the child.
-    const std::string outPath = directory + "/.stdout";
-    const std::string errPath = directory + "/.stderr";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::chdir(directory.c_str()) != 0 || !std::freopen(outPath.c_str(), "w", stdout) ||
-            !std::freopen(errPath.c_str(), "w", stderr)) {
+    StartedProcess started;
+    const std::string stamp = std::to_string(::getpid()) + "-" + std::to_string(++startedProcesses);
+    started.outputPath = directory + "/.stdout-" + stamp;
+    started.errorPath = directory + "/.stderr-" + stamp;
+    started.pid = ::fork();
+    if (started.pid == 0) {
+        if (::chdir(directory.c_str()) != 0 || !std::freopen(started.outputPath.c_str(), "w", stdout) ||
+            !std::freopen(started.errorPath.c_str(), "w", stderr)) {
             ::_exit(127);
         }
         std::vector<char*> argv;
-        std::string binary = ARBORIST_BINARY;
-        argv.push_back(binary.data());
+        std::string program = binary;
+        argv.push_back(program.data());
         std::vector<std::string> copies(arguments);
         for (std::string& word : copies) {
             argv.push_back(word.data());
         }
         argv.push_back(nullptr);
-        ::execv(binary.c_str(), argv.data());
+        ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
+    return started;
+}
+
+ProcessResult awaitBinary(const StartedProcess& started) {
     ProcessResult result;
     int status = 0;
-    ::waitpid(child, &status, 0);
+    ::waitpid(started.pid, &status, 0);
     result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.standardOutput = readFile(outPath);
-    result.standardError = readFile(errPath);
-    std::remove(outPath.c_str());
-    std::remove(errPath.c_str());
+    result.standardOutput = readFile(started.outputPath);
+    result.standardError = readFile(started.errorPath);
+    std::remove(started.outputPath.c_str());
+    std::remove(started.errorPath.c_str());
     return result;
+}
+
+ProcessResult runArborist(const std::vector<std::string>& arguments, const std::string& directory) {
+    return awaitBinary(startBinary(ARBORIST_BINARY, arguments, directory));
 }
 
 }  // namespace arborist::testing

@@ -5,6 +5,7 @@
 #include "support/command_line.h"
 
 #include <functional>
+#include <sys/types.h>
 #include <string>
 #include <vector>
 
@@ -58,11 +59,22 @@ struct SwcLine {
 std::vector<SwcLine> parseSwc(const std::string& text);
 
 struct ProcessResult {
-    int exitStatus = -1;
+    int exitStatus = -1;  // 128 + the signal for a process that a signal ended
     std::string standardOutput;
     std::string standardError;
 };
 // Runs the real arborist binary with the arguments in the given directory.
 ProcessResult runArborist(const std::vector<std::string>& arguments, const std::string& directory);
+
+// A binary started in a directory, its two output streams sent to files there.
+struct StartedProcess {
+    pid_t pid = -1;
+    std::string outputPath;
+    std::string errorPath;
+};
+StartedProcess startBinary(const std::string& binary, const std::vector<std::string>& arguments,
+                           const std::string& directory);
+// Waits for it to end; its output files are read and removed.
+ProcessResult awaitBinary(const StartedProcess& started);
 
 }  // namespace arborist::testing
