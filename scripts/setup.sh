@@ -7,13 +7,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 purpose=${1:-tests}
 
-# The program and the renderer of the demo's picture.
-packages=(cmake make g++ povray)
+# The programs, the SHA-256 that names a population's input (OpenSSL's libcrypto), and the
+# renderer of the demo's picture.
+packages=(cmake make g++ libssl-dev povray)
 if [ "$purpose" != demo ]; then
   # The unit tests and the benchmarks.
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev)
   # The real programs that read the outputs in tests/readers, and man for the manual page.
   packages+=(python3 python3-ezdxf assimp-utils view3dscene xvfb xauth neuron man-db)
+  # Populations on a one-node Slurm cluster (with munge for its credentials) and through GNU parallel.
+  packages+=(slurm-wlm munge parallel)
   # The fuzz targets: clang with libFuzzer and the sanitizer runtimes.
   packages+=(clang-14 libclang-rt-14-dev)
 fi
