@@ -96,6 +96,11 @@ std::optional<PopulationIdentity> parseIdentityLine(const std::string& line) {
     return identity;
 }
 
+// Empty, or a number as the manifest writes them: digits, with a point in the seconds.
+bool plainNumber(const std::string& text, bool withPoint) {
+    return std::all_of(text.begin(), text.end(), [&](char c) { return (c >= '0' && c <= '9') || (withPoint && c == '.'); });
+}
+
 std::optional<ManifestRow> parseRow(const std::string& line) {
     const auto fields = csvFields(line);
     if (!fields || fields->size() != 9) {
@@ -104,7 +109,8 @@ std::optional<ManifestRow> parseRow(const std::string& line) {
     const std::vector<std::string>& f = *fields;
     ManifestRow row;
     if (!readInteger(f[0], row.cell) || row.cell < 1 || !readInteger(f[1], row.seed) ||
-        (f[2] != "ok" && f[2] != "failed")) {
+        (f[2] != "ok" && f[2] != "failed") || !plainNumber(f[3], true) || !plainNumber(f[4], false) ||
+        !plainNumber(f[5], false) || !plainNumber(f[6], false)) {
         return std::nullopt;
     }
     row.ok = f[2] == "ok";
@@ -179,7 +185,8 @@ std::optional<Manifest> readManifest(const std::string& path) {
         ++lineNumber;
         const auto row = parseRow(line);
         if (!row) {
-            notAManifest(path, lineNumber, "is not a row of nine fields with a cell, a seed and ok or failed");
+            notAManifest(path, lineNumber,
+                         "is not a row of nine fields: cell, seed, ok or failed, and four numbers before the file");
         }
         manifest.rows[row->cell] = *row;
     }

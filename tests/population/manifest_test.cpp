@@ -78,6 +78,10 @@ TEST_P(ManifestRejects, WithTheLineThatShowsIt) {
 const std::string kIdentity = "# arborist-population 1.08; seed 1; arguments -T plant; input plant.ls sha256 ab\n";
 const std::string kHeader = std::string(kManifestHeader) + "\n";
 
+std::string badRow(const std::string& line) {
+    return line + " is not a row of nine fields: cell, seed, ok or failed, and four numbers before the file";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, ManifestRejects,
     ::testing::Values(
@@ -87,11 +91,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "1 does not name the program, seed, arguments and input"},
         NotAManifest{kIdentity + "cell,seed\n", "2 is not the header " + kHeader.substr(0, kHeader.size() - 1)},
         NotAManifest{kIdentity + kHeader + "1,1,ok,0.1,,1,2,cell_00001.vol,\n1,1,done,0.1,,1,2,x,\n",
-                     "4 is not a row of nine fields with a cell, a seed and ok or failed"},
+                     badRow("4")},
         NotAManifest{kIdentity + kHeader + "0,1,ok,0.1,,1,2,x,\n",
-                     "3 is not a row of nine fields with a cell, a seed and ok or failed"},
-        NotAManifest{kIdentity + kHeader + "1,1,failed,0.1,,,,,\"unclosed\n",
-                     "3 is not a row of nine fields with a cell, a seed and ok or failed"}));
+                     badRow("3")},
+        NotAManifest{kIdentity + kHeader + "1,1,failed,0.1,,,,,\"unclosed\n", badRow("3")},
+        NotAManifest{kIdentity + kHeader + "1,1,ok,0.1,,\"1,2\",3,x,\n", badRow("3")}));
 
 }  // namespace
 }  // namespace arborist
