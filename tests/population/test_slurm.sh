@@ -7,6 +7,7 @@
 # happens, it stops every daemon it started, each by its process id.
 #   test_slurm.sh BUILD-FOLDER SOURCE-FOLDER
 set -euo pipefail
+source "$(dirname "$0")/one_machine.sh"
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
 population=$build/src/arborist-population
@@ -104,7 +105,7 @@ done
 up=$(date +%s.%N)
 
 # The array of 4 slices of 25 cells, then the merge, into a folder every node sees.
-mkdir -p "$work/slurm" "$work/local"
+mkdir -p "$work/slurm"
 cd "$work/slurm"
 export ARBORIST_POPULATION=$population
 array=$(sbatch --parsable --array=0-3 -o "$work/slurm/task-%a.out" "$source/scripts/population-slurm.sh" \
@@ -121,16 +122,7 @@ for job in "$array"_0 "$array"_1 "$array"_2 "$array"_3 "$merge"; do
   scontrol show job "$job" | grep -q "JobState=COMPLETED" || fail "job $job did not complete: $(scontrol show job "$job" | grep -o 'JobState=[A-Z]*')"
 done
 
-# The same population on this machine, in a folder of the same name.
-cd "$work/local"
-"$population" -q -n 100 --seed 11 --out cells -- -H -T "$parameters" || fail "the one-machine run failed"
-cd "$work"
-[ "$(ls slurm/cells | grep -c '^cell_.*\.swc$')" = 100 ] || fail "the array did not grow 100 cells"
-[ -z "$(ls slurm/cells | grep '^manifest-')" ] || fail "the merge left the slices' manifests"
-diff -r -x manifest.csv slurm/cells local/cells >/dev/null || fail "the cells differ from those of one machine"
-without_seconds() { cut -d, -f1-3,5- "$1"; }
-diff <(without_seconds slurm/cells/manifest.csv) <(without_seconds local/cells/manifest.csv) >/dev/null ||
-  fail "the merged manifest differs from that of one machine"
+expect_one_machine_files "$work" slurm "$population" "$parameters"
 
 awk -v started="$started" -v up="$up" -v done_at="$done_at" 'BEGIN {
   printf "slurm: the cluster came up in %.2f s; the array of 4 slices of 25 cells and the merge took %.2f s\n",
