@@ -11,6 +11,7 @@
 #include "population/stop_signals.h"
 #include "population/whole_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -39,11 +40,11 @@ void checkNumbers(const PopulationRequest& request) {
     if (request.jobs < 0) {
         throw PopulationError("The number of workers must be 1 or more");
     }
-    const int64_t firstSeed = request.seed + request.first - 1;
-    if (request.seed < 0 || request.count > kLargestCellSeed || request.first > kLargestCellSeed ||
-        firstSeed + request.count - 1 > kLargestCellSeed) {
-        throw PopulationError("The cells' seeds S+K-1 .. S+K+N-2 must lie between 0 and " +
-                              std::to_string(kLargestCellSeed) +
+    const int64_t k = kLargestCellSeed;
+    const bool seedsFit = request.seed >= 0 && request.seed <= k && request.count <= k && request.first <= k &&
+                          request.seed + request.first - 1 + request.count - 1 <= k;
+    if (!seedsFit) {
+        throw PopulationError("The cells' seeds S+K-1 .. S+K+N-2 must lie between 0 and " + std::to_string(k) +
                               ", where every whole number is a seed of its own");
     }
 }
