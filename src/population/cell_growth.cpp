@@ -7,14 +7,13 @@
 #include "output/output_paths.h"
 #include "population/argument_words.h"
 #include "population/cell_files.h"
-#include "population/console_redirection.h"
+#include "population/console_capture.h"
+#include "population/population_error.h"
 #include "population/population_version.h"
 #include "population/whole_files.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -96,15 +95,19 @@ CellResult growCell(const CellRecipe& recipe, const std::string& folder, int64_t
     const CellFiles files = cellFiles(recipe, folder, cell);
     CellResult result;
     result.cell = cell;
-    const int log = ::open(files.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (log < 0) {
-        result.message = "Cannot open " + files.log + ": " + std::strerror(errno);
-    } else {
-        {
-            ConsoleRedirection toLog(log, log);
-            runCell(recipe, files, cell, seed, result);
+    std::string console;
+    {
+        ConsoleCapture capture;
+        runCell(recipe, files, cell, seed, result);
+        console = capture.text();
+    }
+    try {
+        writeWholeFile(files.log, console);
+    } catch (const PopulationError& error) {
+        if (result.ok) {
+            result.ok = false;
+            result.message = error.what();  // a cell that failed keeps the run's message
         }
-        ::close(log);
     }
     if (result.ok) {
         commitCellFiles(files, result);

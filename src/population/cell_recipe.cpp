@@ -12,14 +12,12 @@
 #include "output/output_files.h"
 #include "output/output_paths.h"
 #include "population/argument_words.h"
-#include "population/console_redirection.h"
+#include "population/console_capture.h"
 #include "population/file_digest.h"
 #include "population/population_error.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
+#include <sstream>
 
 namespace arborist {
 
@@ -90,13 +88,12 @@ void readLikeTheFirstCell(CellRecipe& recipe, int64_t firstSeed) {
     recipe.extension = extensionOf(singleRunOutputPath(recipe.format));
 }
 
-// Copies the warnings ("Warning: ..." lines) that the check wrote to standard error.
-void passOnWarnings(std::FILE* captured) {
-    std::rewind(captured);
-    char line[4096];
-    while (std::fgets(line, sizeof line, captured) != nullptr) {
-        if (std::string_view(line).starts_with("Warning: ")) {
-            std::fputs(line, stderr);
+// Prints the warnings ("Warning: ..." lines) of the check's console text on standard error.
+void passOnWarnings(const std::string& console) {
+    std::istringstream lines(console);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("Warning: ")) {
+            std::fprintf(stderr, "%s\n", line.c_str());
         }
     }
 }
@@ -116,15 +113,11 @@ CellRecipe checkArboristArguments(const std::vector<std::string>& arguments, int
     }
     CellRecipe recipe;
     recipe.arguments = arguments;
-    std::FILE* errors = std::tmpfile();
-    const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (errors == nullptr || nowhere < 0) {
-        failWithSystemError("Cannot check the arborist arguments", errno);
-    }
     bool refused = false;
     std::string failure;
+    std::string console;
     {
-        ConsoleRedirection quiet(nowhere, ::fileno(errors));
+        ConsoleCapture capture;
         resetProcessState();
         try {
             readLikeTheFirstCell(recipe, firstSeed);
@@ -136,10 +129,9 @@ CellRecipe checkArboristArguments(const std::vector<std::string>& arguments, int
             failure = refusal.what();
         }
         resetProcessState();
+        console = capture.text();
     }
-    ::close(nowhere);
-    passOnWarnings(errors);
-    std::fclose(errors);
+    passOnWarnings(console);
     if (refused) {
         throw PopulationError(failure);
     }

@@ -142,11 +142,63 @@ int availableCores() {
     return static_cast<int>(std::max(::sysconf(_SC_NPROCESSORS_ONLN), 1L));
 }
 
+namespace {
+
+// The cells of the request that the manifest does not show done, in order; counts the others.
+std::vector<int64_t> cellsToGrow(const PopulationRequest& request, const CellRecipe& recipe,
+                                 const Manifest& manifest, int64_t& kept) {
+    std::vector<int64_t> cells;
+    for (int64_t cell = request.first; cell < request.first + request.count; ++cell) {
+        const auto row = manifest.rows.find(cell);
+        if (row != manifest.rows.end() && row->second.ok && filesExist(cellFiles(recipe, request.folder, cell))) {
+            ++kept;
+        } else {
+            cells.push_back(cell);
+        }
+    }
+    return cells;
+}
+
+// Grows the cells in worker processes, each result a row of the manifest, which is
+// written again every second and at the end. Returns the stop signal that ended it early.
+int growInWorkers(const PopulationRequest& request, const CellRecipe& recipe, const std::vector<int64_t>& cells,
+                  const std::string& manifestPath, Manifest& manifest, ProgressLine& progress) {
+    catchStopSignals();
+    CellWorkers pool;
+    pool.recipe = &recipe;
+    pool.folder = request.folder;
+    pool.seedOfCellZero = request.seed - 1;
+    pool.jobs = request.jobs > 0 ? request.jobs : availableCores();
+    try {
+        startCellWorkers(pool, cells);
+        auto manifestWritten = Clock::now();
+        CellResult result;
+        while (awaitCellResult(pool, result)) {
+            manifest.rows[result.cell] = rowOf(result, recipe, request.folder, pool.seedOfCellZero + result.cell);
+            ++(result.ok ? progress.grown : progress.failed);
+            drawProgressLine(progress);
+            if (Clock::now() - manifestWritten >= kManifestInterval) {
+                writeWholeFile(manifestPath, manifestText(manifest));
+                manifestWritten = Clock::now();
+            }
+        }
+    } catch (...) {
+        stopCellWorkers(pool);
+        releaseStopSignals();
+        throw;
+    }
+    stopCellWorkers(pool);
+    releaseStopSignals();
+    writeWholeFile(manifestPath, manifestText(manifest));
+    return pool.stopSignal;
+}
+
+}  // namespace
+
 PopulationSummary growPopulation(const PopulationRequest& request) {
     checkNumbers(request);
     const int64_t last = request.first + request.count - 1;
-    const int64_t seedOfCellZero = request.seed - 1;
-    const CellRecipe recipe = checkArboristArguments(request.arboristArguments, seedOfCellZero + request.first);
+    const CellRecipe recipe = checkArboristArguments(request.arboristArguments, request.seed + request.first - 1);
     makeFolder(request.folder);
     const PopulationIdentity identity{kProgramVersion, request.seed, shellWords(recipe.arguments), recipe.inputFile,
                                       recipe.inputSha256};
@@ -157,48 +209,13 @@ PopulationSummary growPopulation(const PopulationRequest& request) {
     summary.manifest = folderPrefix(request.folder) + manifestName(request.slice, request.first, last);
     Manifest manifest = readManifest(summary.manifest).value_or(Manifest{});
     manifest.identity = identity;
-    std::vector<int64_t> cells;
-    for (int64_t cell = request.first; cell <= last; ++cell) {
-        const auto row = manifest.rows.find(cell);
-        if (row != manifest.rows.end() && row->second.ok && filesExist(cellFiles(recipe, request.folder, cell))) {
-            ++summary.kept;
-        } else {
-            cells.push_back(cell);
-        }
-    }
+    const std::vector<int64_t> cells = cellsToGrow(request, recipe, manifest, summary.kept);
     removeLeftTemporaries(request.folder, request.first, last);
     writeWholeFile(summary.manifest, manifestText(manifest));
 
     ProgressLine progress = startProgressLine(!request.quiet, request.count, summary.kept);
     if (!cells.empty()) {
-        catchStopSignals();
-        CellWorkers pool;
-        pool.recipe = &recipe;
-        pool.folder = request.folder;
-        pool.seedOfCellZero = seedOfCellZero;
-        pool.jobs = request.jobs > 0 ? request.jobs : availableCores();
-        try {
-            startCellWorkers(pool, cells);
-            auto manifestWritten = Clock::now();
-            CellResult result;
-            while (awaitCellResult(pool, result)) {
-                manifest.rows[result.cell] = rowOf(result, recipe, request.folder, seedOfCellZero + result.cell);
-                ++(result.ok ? progress.grown : progress.failed);
-                drawProgressLine(progress);
-                if (Clock::now() - manifestWritten >= kManifestInterval) {
-                    writeWholeFile(summary.manifest, manifestText(manifest));
-                    manifestWritten = Clock::now();
-                }
-            }
-        } catch (...) {
-            stopCellWorkers(pool);
-            releaseStopSignals();
-            throw;
-        }
-        stopCellWorkers(pool);
-        releaseStopSignals();
-        summary.stopSignal = pool.stopSignal;
-        writeWholeFile(summary.manifest, manifestText(manifest));
+        summary.stopSignal = growInWorkers(request, recipe, cells, summary.manifest, manifest, progress);
     }
     finishProgressLine(progress);
     summary.grown = progress.grown;
