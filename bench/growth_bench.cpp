@@ -3,27 +3,15 @@
 // neuron string built, walked, compartment lines written) and as whole processes of the
 // real binary.
 #include "bench_support.h"
+#include "neuron_growth.h"
 
-#include "distributions/parameter_table.h"
-#include "distributions/random.h"
 #include "driver/run.h"
-#include "driver/run_settings.h"
 #include "driver/working_buffers.h"
-#include "models/burke_model.h"
-#include "models/hillman_model.h"
-#include "models/neuron_string.h"
-#include "output/output_files.h"
-#include "turtle/walk.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <bit>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -33,54 +21,8 @@ extern char** environ;
 namespace {
 
 using namespace arborist;
+using namespace arborist::bench;
 using Clock = std::chrono::steady_clock;
-
-struct GrowthWorkload {
-    const char* parameterFile;  // under examples/
-    GrowthModel model;
-    const char* option;
-};
-
-std::string examplePath(const GrowthWorkload& workload) {
-    return std::string(ARBORIST_EXAMPLES) + "/" + workload.parameterFile;
-}
-
-// Makes a scratch folder the working directory: the neuron file is written there.
-void enterScratchFolder() {
-    // Memory-backed when the machine has it: the figures are the program's, not the disk's.
-    const std::filesystem::path base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-    const auto folder = base / "arborist-growth-bench";
-    std::filesystem::create_directories(folder);
-    std::filesystem::current_path(folder);
-}
-
-int64_t compartmentLines() {
-    std::ifstream file("output.swc");
-    return std::count(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>(), '\n') - 1;
-}
-
-// One neuron, as the growth-model road and the tail of the run make it.
-void growNeuron(const GrowthWorkload& workload, float seed) {
-    resetParameterTable();
-    seedRandom(0);
-    runSettings.angle = 0.7853982f;
-    runSettings.segmentLength = 1.0f;
-    runSettings.halfSegmentLength = 0.0f;
-    runSettings.thickness = 1.0f;
-    seedGrowthModels(std::bit_cast<uint32_t>(seed));
-    std::FILE* file = std::fopen(examplePath(workload).c_str(), "r");
-    if (workload.model == GrowthModel::BurkeMarks) {
-        readBurkeParameters(file);
-    } else {
-        readHillmanParameters(file);
-    }
-    std::fclose(file);
-    runSettings.somaDiameter = static_cast<float>(buildNeuronString(workload.model));
-    outputState = OutputState{};
-    outputState.format = OutputFormat::SouthamptonArchive;
-    interpretLString();
-    closeOutput();
-}
 
 constexpr int kSeeds = 16;  // a fixed set of neurons, cycled
 

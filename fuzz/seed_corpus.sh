@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 arborist=$(realpath "${1:-build/src/arborist}")
 corpus=fuzz/corpus
 rm -rf "$corpus"
-mkdir -p "$corpus"/{command_line,ls_file,parameter_file,base_element,lstring,manifest}
+mkdir -p "$corpus"/{command_line,ls_file,parameter_file,base_element,lstring,swc_file,manifest}
 
 # Command lines: one word per line; the scratch directory holds a.ls, m.prm, h.prm and e.vol.
 n=0
@@ -95,6 +95,21 @@ printf '\x08\x22{.F.F.{.f.f.}.}[[[F]]]]F{.}' > "$corpus/lstring/polygons_vrml"
 printf '\x0a\x12c(2)[FFF]c(3)[>(45)+(30)z(5)F(10)F(10)]c(4)FF[F]F' > "$corpus/lstring/neuron_blob_set"
 printf '\x04\xa0F(1e30)F(-1e30)F(nan)F(inf)+(1e38)c(40000)c(-40000)F' > "$corpus/lstring/extremes_blb"
 printf '\x03\x21F(3' > "$corpus/lstring/unclosed_parameter"
+
+# SWC files: the first byte chooses the model to validate against and the Sholl step (see
+# fuzz_swc_file.cpp). The reader's fixtures, and a cell of each example parameter file.
+for file in tests/fixtures/swc/*.swc; do
+  { printf '\x14'; cat "$file"; } > "$corpus/swc_file/$(basename "$file" .swc)"
+done
+for file in examples/*.prm; do
+  name=$(basename "$file" .prm)
+  model=-M
+  grep -q IBF_BRANCH_PATHLENGTH "$file" && model=-Y
+  grep -q IBF_BRANCH_PATHLENGTH "$file" && grep -q BIFAMPLITUDE "$file" && model=-H
+  path=$(realpath "$file")
+  (cd "$scratch" && "$arborist" "$model" -T "$path" > /dev/null 2>&1 || true)
+  { printf '\x15'; head -n 80 "$scratch/output.swc"; } > "$corpus/swc_file/${name}_cell"
+done
 
 # Manifests of small populations: cells that grew and cells that failed, a slice, a blob
 # set, and one whose arguments need quotes.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Renders the README's pictures from the shipped examples with POV-Ray: a plant grown from
-# examples/plant.ls and a neuron grown from examples/motoneuron.prm, into docs/.
+# Renders the README's pictures from the shipped examples into docs/: with POV-Ray a plant
+# grown from examples/plant.ls and a neuron grown from examples/motoneuron.prm, and with
+# headless Chromium the report of a validation of 200 motoneurons.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh >/dev/null
@@ -26,3 +27,19 @@ grow() {
 grow plant 480 640 1 -v -r 5 "$root/examples/plant"
 # Thin dendrites show best on a dark background.
 grow neuron 640 480 0.05 -M -v "$root/examples/motoneuron.prm"
+
+# The report of a validation: 200 motoneurons against their parameter file, the top of the
+# page as headless Chromium shows it.
+mkdir -p "$work/report"
+(cd "$work/report" &&
+  for seed in $(seq 1 200); do
+    "$root/build/src/arborist" -q -M -T -s "$seed" "$root/examples/motoneuron.prm" >/dev/null
+    mv output.swc "cell_$seed.swc"
+  done)
+build/src/arborist-measure --against examples/motoneuron.prm -M --report "$work/report/report.html" \
+  "$work/report"/cell_*.swc >/dev/null
+chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run --disable-background-networking \
+  --disable-component-update --disable-sync --hide-scrollbars --user-data-dir="$work/chromium" \
+  --window-size=1280,1480 --screenshot="$root/docs/validation_report.png" "file://$work/report/report.html" \
+  >/dev/null 2>&1
+echo "docs/validation_report.png"

@@ -17,6 +17,8 @@ if [ "$purpose" != demo ]; then
   packages+=(python3 python3-ezdxf assimp-utils view3dscene xvfb xauth neuron man-db)
   # Populations on a one-node Slurm cluster (with munge for its credentials) and through GNU parallel.
   packages+=(slurm-wlm munge parallel)
+  # The browser that opens arborist-measure's HTML report in tests/readers.
+  packages+=(chromium)
   # The fuzz targets: clang with libFuzzer and the sanitizer runtimes.
   packages+=(clang-14 libclang-rt-14-dev)
 fi

@@ -158,10 +158,10 @@ void contractionText(NeuronBuild& build, int type, double length) {
         return;
     }
     const double contraction = drawParameter(P::Contraction, type);
-    const double fragmentation = drawParameter(P::Fragmentation, type);
-    const double n = std::max(fragmentation - 1.0, 1.0);
+    const Zigzag zigzag = zigzagOf(drawParameter(P::Fragmentation, type));
+    const double n = zigzag.n;
     const double side = randomFraction() < 0.5 ? 1.0 : -1.0;
-    const double theta = clampedArcCosine(contraction) * 180.0 * side / kPi;
+    const double theta = zigzagAngle(contraction, side);
     // A first half piece at thickness times 2n (the thickness then halved) ...
     appendCommand(build, "+(", theta, 3);
     appendCommand(build, "?(", 2.0 * n, 3);
@@ -170,8 +170,7 @@ void contractionText(NeuronBuild& build, int type, double length) {
     appendText(build, "?(0.5)");
     // ... full pieces turning by 2θ to alternate sides ...
     double sign = -1.0;
-    const double fullPieces = std::min(std::trunc(n - 1.0), 1e18);
-    for (int64_t piece = 0; piece < static_cast<int64_t>(fullPieces); ++piece) {
+    for (int64_t piece = 0; piece < zigzag.fullPieces; ++piece) {
         appendCommand(build, "+(", 2.0 * sign * theta, 3);
         compartmentText(build, type);
         appendCommand(build, "(", length / n, 3);
@@ -184,6 +183,17 @@ void contractionText(NeuronBuild& build, int type, double length) {
     appendCommand(build, "(", length / (2.0 * n), 3);
     appendCommand(build, "?(", 1.0 / (2.0 * n), 3);
     appendCommand(build, "+(", -sign * theta, 3);
+}
+
+Zigzag zigzagOf(double fragmentation) {
+    Zigzag zigzag;
+    zigzag.n = std::max(fragmentation - 1.0, 1.0);
+    zigzag.fullPieces = static_cast<int64_t>(std::min(std::trunc(zigzag.n - 1.0), 1e18));
+    return zigzag;
+}
+
+double zigzagAngle(double contraction, double side) {
+    return clampedArcCosine(contraction) * 180.0 * side / kPi;
 }
 
 DaughterAngles hillmanAngles(int type) {

@@ -7,6 +7,7 @@
 #include "models/growth_model.h"
 #include "models/neuron_build.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <span>
 
@@ -30,6 +31,16 @@ void growTerminalSegment(NeuronBuild& build, int type, double diameter);
 // when CONTRACTION is given for the type, a zigzag of FRAGMENTATION pieces. The caller
 // writes the length after it.
 void contractionText(NeuronBuild& build, int type, double length);
+
+// The zigzag of a stretch drawn with CONTRACTION and FRAGMENTATION: n = FRAGMENTATION - 1
+// (at least 1), a half piece of length L / (2n) at either end and fullPieces pieces of
+// length L / n between them; the first piece turns by arccos(CONTRACTION) degrees to the side.
+struct Zigzag {
+    double n = 1.0;
+    int64_t fullPieces = 0;
+};
+Zigzag zigzagOf(double fragmentation);
+double zigzagAngle(double contraction, double side);
 
 struct DaughterAngles {
     double first = 0.0;   // the bracketed daughter's turn

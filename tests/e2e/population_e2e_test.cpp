@@ -29,7 +29,7 @@ using testing::ScratchDirectory;
 namespace fs = std::filesystem;
 
 ProcessResult runPopulation(const std::vector<std::string>& arguments, const std::string& directory) {
-    return testing::awaitBinary(testing::startBinary(ARBORIST_POPULATION_BINARY, arguments, directory));
+    return testing::runProgram(ARBORIST_POPULATION_BINARY, arguments, directory);
 }
 
 std::vector<std::string> joined(std::vector<std::string> first, const std::vector<std::string>& second) {

@@ -2,7 +2,8 @@
 # cmake --install into a temporary prefix: the installed programs run from a folder of their
 # own, their manual pages render with man -l without a warning, and the examples with the
 # POV-Ray scenes, arborist.inc and the Slurm script of populations are in share/arborist,
-# from where they grow.
+# from where they grow; the installed arborist-population grows a small population there,
+# and the installed arborist-measure measures a neuron grown there.
 #   test_install.sh BUILD-FOLDER
 set -eu
 build=$1
@@ -44,4 +45,8 @@ grep -q "^object" plant.pov || fail "the installed program wrote no POV objects"
 "$prefix/bin/arborist-population" -q -n 3 --out cells -- -H -T "$share/small_cell.prm" >population.log 2>&1 ||
   fail "the installed arborist-population failed: $(cat population.log)"
 [ -f cells/cell_00003.swc ] || fail "the installed arborist-population grew no cell 3"
-echo "install: bin/arborist, bin/arborist-population, their manual pages and share/arborist under $prefix"
+
+"$prefix/bin/arborist" -q -M -T -o cell.swc "$share/motoneuron.prm" >run.log || fail "the installed program failed: $(cat run.log)"
+"$prefix/bin/arborist-measure" cell.swc >measures.csv 2>run.log || fail "the installed arborist-measure failed: $(cat run.log)"
+grep -q "^cell.swc,all," measures.csv || fail "the installed arborist-measure measured nothing: $(cat measures.csv)"
+echo "install: bin/arborist, bin/arborist-population, bin/arborist-measure, their manual pages and share/arborist under $prefix"

@@ -1,5 +1,6 @@
 """The NEURON simulator imports an SWC file with its own reader (run by nrniv on
-neuron_import.hoc) and tells which sections it made, with their 3-D points and parents."""
+neuron_import.hoc) and tells which sections it made, with their 3-D points and parents;
+or (on neuron_measure.hoc) what their lengths and membrane areas add up to."""
 import os
 import re
 
@@ -51,3 +52,27 @@ def import_swc(folder):
                             "\n".join(trouble or output.splitlines()[-10:]))
     return Morphology([Section(name, int(points), None if parent == "none" else parent)
                        for name, points, parent in found])
+
+
+MEASURE_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "neuron_measure.hoc")
+
+
+class Sizes:
+    """What NEURON's sections of an imported cell add up to: length in micrometres and
+    membrane area in square micrometres, of the soma and of everything else."""
+
+    def __init__(self, neurite_length, neurite_area, soma_area):
+        self.neurite_length = neurite_length
+        self.neurite_area = neurite_area
+        self.soma_area = soma_area
+
+
+def measure_swc(folder):
+    """Imports folder/output.swc and sums L and area() over the sections."""
+    status, output = run_reader(["nrniv", "-nogui", "-nopython", MEASURE_SCRIPT], cwd=folder)
+    neurites = re.search(r"^neurites (\S+) (\S+)$", output, re.MULTILINE)
+    soma = re.search(r"^soma (\S+) (\S+)$", output, re.MULTILINE)
+    if status != 0 or not neurites or not soma:
+        raise ReaderRefused(f"NEURON cannot measure {folder}/output.swc (exit {status}):\n" +
+                            "\n".join(output.splitlines()[-10:]))
+    return Sizes(float(neurites.group(1)), float(neurites.group(2)), float(soma.group(2)))

@@ -111,6 +111,19 @@ std::string example(const std::string& name) {
     return std::string(ARBORIST_EXAMPLES) + "/" + name;
 }
 
+ProcessResult runArborist(const std::vector<std::string>& arguments, const std::string& directory) {
+    return runProgram(ARBORIST_BINARY, arguments, directory);
+}
+
+ProcessResult runMeasure(const std::vector<std::string>& arguments, const std::string& directory) {
+    return runProgram(ARBORIST_MEASURE_BINARY, arguments, directory);
+}
+
+ProcessResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::string& directory) {
+    return awaitBinary(startBinary(program, arguments, directory));
+}
+
 StartedProcess startBinary(const std::string& binary, const std::vector<std::string>& arguments,
                            const std::string& directory) {
     // Output goes to files first, so that a large output cannot fill a pipe and block the child.
@@ -148,10 +161,6 @@ ProcessResult awaitBinary(const StartedProcess& started) {
     std::remove(started.outputPath.c_str());
     std::remove(started.errorPath.c_str());
     return result;
-}
-
-ProcessResult runArborist(const std::vector<std::string>& arguments, const std::string& directory) {
-    return awaitBinary(startBinary(ARBORIST_BINARY, arguments, directory));
 }
 
 }  // namespace arborist::testing

@@ -65,6 +65,10 @@ struct ProcessResult {
 };
 // Runs the real arborist binary with the arguments in the given directory.
 ProcessResult runArborist(const std::vector<std::string>& arguments, const std::string& directory);
+// The same for arborist-measure, and for any program.
+ProcessResult runMeasure(const std::vector<std::string>& arguments, const std::string& directory);
+ProcessResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::string& directory);
 
 // A binary started in a directory, its two output streams sent to files there.
 struct StartedProcess {

@@ -1,0 +1,5 @@
+#include "measure_driver/measure_command.h"
+
+int main(int argc, char** argv) {
+    return arborist::runMeasureProgram(argc, argv);
+}
