@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -20,6 +21,7 @@ namespace arborist {
 namespace {
 
 constexpr std::size_t kCellsAhead = 2;  // handed to a worker before it reports the first
+constexpr int kMappedAllocation = 1 << 20;  // allocations from this size on are mapped
 
 // A result as it travels from a worker; the message follows it.
 struct ResultRecord {
@@ -49,6 +51,11 @@ bool readExactly(int file, void* bytes, std::size_t size) {
 }
 
 [[noreturn]] void workAsWorker(const CellWorkers& pool, int taskFile, int resultFile) {
+    // Each cell allocates its working buffers (megabytes) and releases them. Mapped afresh
+    // for each cell, they cost only the pages the cell touches; left to the allocator's
+    // own threshold, which rises after the first release, they would grow and shrink the
+    // heap for every cell, which costs the system more than the cell.
+    ::mallopt(M_MMAP_THRESHOLD, kMappedAllocation);
     int64_t cell = 0;
     while (readExactly(taskFile, &cell, sizeof cell)) {
         const CellResult result = growCell(*pool.recipe, pool.folder, cell, pool.seedOfCellZero + cell);
