@@ -5,7 +5,10 @@
 # writes them), for examples/small_cell.prm (-H -T) and examples/motoneuron.prm (-M -T);
 # and -j 2 against -j 1. The commands take turns, REPEATS times each, so that a machine that
 # slows down or speeds up during the run weighs on all of them alike; the figures are the
-# minimum wall time of each command, and the ratios are those of the minimums.
+# minimum wall time of each command, and the ratios are those of the minimums. On a machine
+# shared with other work the wall times say little about -j 2, which needs both cores free:
+# the processor time of each command (user and system, of all its processes) is given too,
+# the minimum of the runs, as what the command costs whatever else runs.
 #   bench/population_bench.sh [BUILD-FOLDER] [REPEATS] [CELLS]   (defaults: build 5 1000)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,19 +33,32 @@ population() {  # jobs model parameter-file
   "$population" -q -j "$1" -n "$cells" --out "$work/run" -- "$2" -T "$3"
 }
 
-declare -A best
+# The processor seconds (user and system) of the processes this shell has waited for.
+children_seconds() {
+  times >"$work/times"  # in this shell: a subshell would count its own children
+  awk 'NR == 2 {
+    split($1, u, /[ms]/); split($2, s, /[ms]/); printf "%.4f", u[1] * 60 + u[2] + s[1] * 60 + s[2] }' "$work/times"
+}
+
+declare -A best best_cpu
+keep_smaller() {  # array-name key value
+  local -n table=$1
+  if [ -z "${table[$2]:-}" ] || awk -v s="$3" -v b="${table[$2]}" 'BEGIN { exit !(s < b) }'; then
+    table[$2]=$3
+  fi
+}
 timed() {  # name command...
   rm -rf "$work/run"
   mkdir -p "$work/run"
-  local start=$EPOCHREALTIME
+  local cpu_start start=$EPOCHREALTIME
+  children_seconds >"$work/cpu_start"
+  cpu_start=$(<"$work/cpu_start")
   "${@:2}"
-  local seconds
-  seconds=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.4f", b - a }')
-  if [ -z "${best[$1]:-}" ] || awk -v s="$seconds" -v b="${best[$1]}" 'BEGIN { exit !(s < b) }'; then
-    best[$1]=$seconds
-  fi
+  keep_smaller best "$1" "$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.4f", b - a }')"
+  children_seconds >"$work/cpu_end"
+  keep_smaller best_cpu "$1" "$(awk -v a="$cpu_start" -v b="$(<"$work/cpu_end")" 'BEGIN { printf "%.4f", b - a }')"
 }
-ratio() { awk -v a="${best[$1]}" -v b="${best[$2]}" 'BEGIN { printf "%.2f", a / b }'; }
+ratio() { local -n table=$1; awk -v a="${table[$2]}" -v b="${table[$3]}" 'BEGIN { printf "%.2f", a / b }'; }
 
 echo "population_bench: $cells cells, $repeats runs of each command, $(nproc) cores; minimum wall seconds"
 for ((run = 1; run <= repeats; ++run)); do
@@ -53,8 +69,12 @@ for ((run = 1; run <= repeats; ++run)); do
   timed moto_j1 population 1 -M "$examples/motoneuron.prm"
   timed moto_j2 population 2 -M "$examples/motoneuron.prm"
 done
-printf '%-44s %9s %9s %9s\n' "" "loop" "-j 1" "-j 2"
-printf '%-44s %9s %9s %9s\n' "small_cell.prm -H -T" "${best[small_loop]}" "${best[small_j1]}" "${best[small_j2]}"
-printf '%-44s %9s %9s %9s\n' "motoneuron.prm -M -T" "${best[moto_loop]}" "${best[moto_j1]}" "${best[moto_j2]}"
-echo "small_cell: -j 1 is $(ratio small_loop small_j1)x faster than the loop (target 5x); -j 2 is $(ratio small_j1 small_j2)x faster than -j 1"
-echo "motoneuron: -j 1 is $(ratio moto_loop moto_j1)x faster than the loop (target 2x); -j 2 is $(ratio moto_j1 moto_j2)x faster than -j 1 (target 1.6x on two cores)"
+printf '%-30s %9s %9s %9s %12s %9s %9s\n' "" "loop" "-j 1" "-j 2" "cpu: loop" "-j 1" "-j 2"
+for name in small moto; do
+  label="small_cell.prm -H -T"
+  [ "$name" = moto ] && label="motoneuron.prm -M -T"
+  printf '%-30s %9s %9s %9s %12s %9s %9s\n' "$label" "${best[${name}_loop]}" "${best[${name}_j1]}" "${best[${name}_j2]}" \
+    "${best_cpu[${name}_loop]}" "${best_cpu[${name}_j1]}" "${best_cpu[${name}_j2]}"
+done
+echo "small_cell: -j 1 is $(ratio best small_loop small_j1)x faster than the loop (target 5x; processor time $(ratio best_cpu small_loop small_j1)x); -j 2 is $(ratio best small_j1 small_j2)x faster than -j 1 (processor time of -j 2 over -j 1: $(ratio best_cpu small_j2 small_j1))"
+echo "motoneuron: -j 1 is $(ratio best moto_loop moto_j1)x faster than the loop (target 2x; processor time $(ratio best_cpu moto_loop moto_j1)x); -j 2 is $(ratio best moto_j1 moto_j2)x faster than -j 1 (target 1.6x on two cores; processor time of -j 2 over -j 1: $(ratio best_cpu moto_j2 moto_j1))"
