@@ -123,10 +123,12 @@ CellResult growCell(const CellRecipe& recipe, const std::string& folder, int64_t
 }
 
 void removeCellOutputs(const CellRecipe& recipe, const std::string& folder, int64_t cell) {
-    for (const std::string& path : writtenFiles(cellFiles(recipe, folder, cell))) {
+    const CellFiles files = cellFiles(recipe, folder, cell);
+    for (const std::string& path : writtenFiles(files)) {
         ::unlink(temporaryPath(path).c_str());
         ::unlink(path.c_str());
     }
+    ::unlink(temporaryPath(files.log).c_str());  // the log stays: it tells what happened
 }
 
 }  // namespace arborist

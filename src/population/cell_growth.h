@@ -22,8 +22,8 @@ struct CellResult {
 
 CellResult growCell(const CellRecipe& recipe, const std::string& folder, int64_t cell, int64_t seed);
 
-// Removes the files of a cell that has not grown: its temporaries, and its output and
-// mutation files of an earlier run, which the manifest no longer vouches for.
+// Removes the files of a cell that has not grown: its temporaries (its log's too), and its
+// output and mutation files of an earlier run, which the manifest no longer vouches for.
 void removeCellOutputs(const CellRecipe& recipe, const std::string& folder, int64_t cell);
 
 // The "#" lines that open a cell's neuron morphology file: program and version, the

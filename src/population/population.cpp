@@ -211,6 +211,7 @@ PopulationSummary growPopulation(const PopulationRequest& request) {
     manifest.identity = identity;
     const std::vector<int64_t> cells = cellsToGrow(request, recipe, manifest, summary.kept);
     removeLeftTemporaries(request.folder, request.first, last);
+    ::unlink(temporaryPath(summary.manifest).c_str());  // left by a run killed while writing it
     writeWholeFile(summary.manifest, manifestText(manifest));
 
     ProgressLine progress = startProgressLine(!request.quiet, request.count, summary.kept);
