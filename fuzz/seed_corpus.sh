@@ -47,6 +47,14 @@ a
 -h
 --version
 a\n-v
+-o\no.glb\n-g\na
+-oO.GLTF\n-i\na
+-o\no.obj\n-Xe\na
+-M\n-o\no.ply\nm.prm
+-o\no.stl\na
+-W\n48x32\n-o\no.png\n-g\na
+-v\n-o\no.png\na
+-W\n9\n-o\no.png\na
 LINES
 
 # ls files: the first byte asks for -u 3 and -S 8 (0x3B); all examples and fixtures.
@@ -95,6 +103,13 @@ printf '\x08\x22{.F.F.{.f.f.}.}[[[F]]]]F{.}' > "$corpus/lstring/polygons_vrml"
 printf '\x0a\x12c(2)[FFF]c(3)[>(45)+(30)z(5)F(10)F(10)]c(4)FF[F]F' > "$corpus/lstring/neuron_blob_set"
 printf '\x04\xa0F(1e30)F(-1e30)F(nan)F(inf)+(1e38)c(40000)c(-40000)F' > "$corpus/lstring/extremes_blb"
 printf '\x03\x21F(3' > "$corpus/lstring/unclosed_parameter"
+# The triangle formats (bytes 11 to 16): the bush with its leaves, and the extremes.
+bush=$(production -S16 -r2 "$PWD/examples/bush")
+for format in 11:glb 12:gltf 13:obj 14:ply 15:stl 16:png; do
+  { printf "\\x$(printf '%02x' "${format%%:*}")\\x03"; printf '%s' "$bush"; } > "$corpus/lstring/bush_${format#*:}"
+done
+printf '\x0b\xa2F(1e30)F(-1e30)F(nan)F(inf)+(1e38){.f(1e-30).f.}c(-7)F' > "$corpus/lstring/extremes_glb"
+printf '\x10\x42F(1e30)[+F(1e-30)]{.f.f.}F' > "$corpus/lstring/extremes_png"
 
 # SWC files: the first byte chooses the model to validate against and the Sholl step (see
 # fuzz_swc_file.cpp). The reader's fixtures, and a cell of each example parameter file.

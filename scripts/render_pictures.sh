@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Renders the README's pictures from the shipped examples into docs/: with POV-Ray a plant
-# grown from examples/plant.ls and a neuron grown from examples/motoneuron.prm, and with
-# headless Chromium the report of a validation of 200 motoneurons.
+# grown from examples/plant.ls and a neuron grown from examples/motoneuron.prm, the same two
+# as the program draws them itself (-o NAME.png), and with headless Chromium the report of
+# a validation of 200 motoneurons.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh >/dev/null
@@ -27,6 +28,17 @@ grow() {
 grow plant 480 640 1 -v -r 5 "$root/examples/plant"
 # Thin dendrites show best on a dark background.
 grow neuron 640 480 0.05 -M -v "$root/examples/motoneuron.prm"
+
+# The program's own pictures of the same runs.
+preview() {
+  local name=$1 size=$2
+  shift 2
+  (cd "$work" && "$root/build/src/arborist" -q -W "$size" -o "$root/docs/$name.png" "$@" >/dev/null)
+  echo "docs/$name.png"
+}
+
+preview plant_preview 480x640 -r 5 "$root/examples/plant"
+preview neuron_preview 640x480 -M "$root/examples/motoneuron.prm"
 
 # The report of a validation: 200 motoneurons against their parameter file, the top of the
 # page as headless Chromium shows it.

@@ -7,14 +7,18 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 purpose=${1:-tests}
 
-# The programs, the SHA-256 that names a population's input (OpenSSL's libcrypto), and the
-# renderer of the demo's picture.
-packages=(cmake make g++ libssl-dev povray)
+# The programs (libpng writes the picture of a run; OpenSSL's libcrypto the SHA-256 that
+# names a population's input) and the renderer of the demo's picture.
+packages=(cmake make g++ libpng-dev libssl-dev povray)
 if [ "$purpose" != demo ]; then
   # The unit tests and the benchmarks.
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev)
   # The real programs that read the outputs in tests/readers, and man for the manual page.
   packages+=(python3 python3-ezdxf assimp-utils view3dscene xvfb xauth neuron man-db)
+  # The readers of the triangle formats: tinygltf (in the unit tests), f3d, pngcheck, and
+  # Node.js for the Khronos glTF validator from npm (a Node.js that brings its own npm counts).
+  packages+=(libtinygltf-dev f3d pngcheck nodejs)
+  command -v npm >/dev/null || packages+=(npm)
   # Populations on a one-node Slurm cluster (with munge for its credentials) and through GNU parallel.
   packages+=(slurm-wlm munge parallel)
   # The browser that opens arborist-measure's HTML report in tests/readers.
@@ -38,6 +42,17 @@ if ((${#missing[@]})); then
   echo "setup: packages installed"
 else
   echo "setup: the ${#packages[@]} Debian packages needed are installed"
+fi
+
+# The Khronos glTF validator, from npm at the version package-lock.json names; installed
+# again only when the lock file changes.
+if [ "$purpose" != demo ]; then
+  validator=tests/readers/gltf_validator
+  if ! cmp -s "$validator/package-lock.json" "$validator/node_modules/.installed-lock.json" 2>/dev/null; then
+    echo "setup: installing the glTF validator from npm into $validator/node_modules"
+    (cd "$validator" && npm ci --no-audit --no-fund)
+    cp "$validator/package-lock.json" "$validator/node_modules/.installed-lock.json"
+  fi
 fi
 
 jobs=$(nproc)

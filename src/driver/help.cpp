@@ -21,7 +21,8 @@ Options come before the file name; words after it are not read. An option's
 number follows its letter (-r5 or -r 5); a negative number must be attached
 (-a-30). Letters without a number can be grouped (-vg).
 
-Output (one format per run: the first of -v -b -B -O -d -3 -R -V -T given):
+Output (one format per run: the first of -v -b -B -O -d -3 -R -V -T given, else
+the name given to -o, else VOL):
   (none)    Glimmer VOL mesh                   output.vol
   -v        POV-Ray objects                    output.pov
   -b        POV-Ray blob                       output.pov
@@ -35,6 +36,14 @@ Output (one format per run: the first of -v -b -B -O -d -3 -R -V -T given):
   -T        neuron morphology (SWC)            output.swc
   -o PATH   write to PATH instead; with -B, PATH with the digit 0..7 before its
             extension (plant.pov gives plant0.pov .. plant7.pov)
+  -o NAME.glb, -o NAME.gltf
+            glTF 2.0, binary or as JSON with the data inside (y up)
+  -o NAME.obj  Wavefront OBJ, its colours in NAME.mtl beside it (y up)
+  -o NAME.ply  PLY, binary, colours per vertex (z up)
+  -o NAME.stl  binary STL, no colours (z up)
+  -o NAME.png  a picture of the structure, 800x800 pixels
+  -W WxH    the picture's size in pixels, 16 to 8192 each way (-W 1200x900;
+            one number for a square)
   -X name   place the mesh name.vol along every segment instead of a block
   -i        draw linked tubes instead of blocks
   -g        add a ground plane under the lowest point
@@ -76,7 +85,9 @@ exist; mutation.ls goes into the same folder.
 
 Examples:
   arborist -v -r 5 -o plant.pov examples/plant
+  arborist -r 5 -o plant.glb examples/plant
   arborist -M -T -s 7 -o motoneuron.swc examples/motoneuron.prm
+  arborist -M -o motoneuron.png examples/motoneuron.prm
 
 The manual page (man arborist) tells more; running arborist without arguments
 lists the options in the traditional form.

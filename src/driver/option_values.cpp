@@ -103,4 +103,48 @@ bool readObjectLimit(char letter, int32_t& limit) {
     return true;
 }
 
+namespace {
+
+constexpr int kSmallestPicture = 16;
+constexpr int kLargestPicture = 8192;
+
+bool parsePictureSize(const std::string& text, int& width, int& height) {
+    int first = 0;
+    int second = 0;
+    int consumed = 0;
+    char times = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d%n", &first, &times, &second, &consumed) == 3 &&
+        (times == 'x' || times == 'X') && static_cast<std::size_t>(consumed) == text.size()) {
+        width = first;
+        height = second;
+    } else if (std::sscanf(text.c_str(), "%d%n", &first, &consumed) == 1 &&
+               static_cast<std::size_t>(consumed) == text.size()) {
+        width = first;
+        height = first;
+    } else {
+        return false;
+    }
+    return width >= kSmallestPicture && width <= kLargestPicture && height >= kSmallestPicture &&
+           height <= kLargestPicture;
+}
+
+}  // namespace
+
+bool readPictureSize(char letter, int& width, int& height, bool picture) {
+    std::string text;
+    if (!queryOption(letter, text)) {
+        return false;
+    }
+    if (!parsePictureSize(text, width, height)) {
+        fatalError("Picture size [%s] of option -%c is not a size such as 800x600, from %d to %d pixels "
+                   "each way",
+                   text.c_str(), letter, kSmallestPicture, kLargestPicture);
+    }
+    if (!picture) {
+        printWarning("option -%c: the size counts only for a picture (-o NAME.png); nothing else changes",
+                     letter);
+    }
+    return true;
+}
+
 }  // namespace arborist

@@ -30,4 +30,9 @@ bool readOptionNumber(char letter, short& value);
 // unsigned count its bits make, which is no limit at all; a warning says so.
 bool readObjectLimit(char letter, int32_t& limit);
 
+// The size of a picture, "WIDTHxHEIGHT" or one number for a square, from 16 to 8192 pixels
+// each way; anything else stops the run. A size given without a picture to make gets a
+// warning (picture tells whether the run makes one).
+bool readPictureSize(char letter, int& width, int& height, bool picture);
+
 }  // namespace arborist

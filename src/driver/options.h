@@ -6,8 +6,9 @@
 
 namespace arborist {
 
-// The letters of the core, then -o (the output's path) and -q (no progress meter).
-constexpr const char* kOptionString = "VP:OhL:S:iecBbRd3vX:p:t:u:r:a:glHTYMs:o:q";
+// The letters of the core, then -o (the output's path), -q (no progress meter) and -W (the
+// size of a PNG picture).
+constexpr const char* kOptionString = "VP:OhL:S:iecBbRd3vX:p:t:u:r:a:glHTYMs:o:qW:";
 
 struct ScannerState {
     int argumentCount = 0;

@@ -16,6 +16,7 @@
 #include "lsystem/rule_table.h"
 #include "models/burke_model.h"
 #include "models/hillman_model.h"
+#include "mesh_formats/triangle_output.h"
 #include "models/neuron_string.h"
 #include "output/base_element.h"
 #include "output/binary_io.h"
@@ -131,6 +132,9 @@ ModelSelectors readRunOptions() {
     }
     s.outputPathGiven = queryOption('o', s.outputPath);
     requireOutputFolder();
+    requireOneOutputFormat(s);
+    readPictureSize('W', s.pictureWidth, s.pictureHeight,
+                    resolveOutputFormat(s) == OutputFormat::PngPreview);
     progressMeter.quiet = queryOption('q');
     return models;
 }
@@ -244,6 +248,7 @@ int runProgram(int argumentCount, char** argumentVector) {
         runArguments(argumentCount, argumentVector);
         return 0;
     } catch (const FatalError& failure) {
+        resetTriangleOutput();  // a file of the triangle formats is complete or absent
         return failure.exitStatus;
     }
 }

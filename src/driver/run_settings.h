@@ -8,6 +8,7 @@
 namespace arborist {
 
 constexpr int64_t kDefaultStringSize = 2097152;
+constexpr int kDefaultPictureSize = 800;
 
 struct RunSettings {
     float minThickness = 0.0f;
@@ -32,6 +33,8 @@ struct RunSettings {
     bool povIncludeFiles = false;
     bool outputPathGiven = false;  // -o
     std::string outputPath;
+    int pictureWidth = kDefaultPictureSize;  // -W, for -o NAME.png
+    int pictureHeight = kDefaultPictureSize;
     bool seedGiven = false;
     float seed = 0.0f;
     int16_t generationCount = 0;

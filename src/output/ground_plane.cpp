@@ -16,7 +16,10 @@ void addGroundPlane() {
     faceTable[1].index[1] = 3;
     faceTable[1].index[2] = 2;
     faceTable[1].index[3] = 1;
+    // The picture of a run frames the structure, not this square of 200000 units.
+    outputState.drawingGroundPlane = true;
     writePolygons(4, 1, 1);
+    outputState.drawingGroundPlane = false;
 }
 
 }  // namespace arborist

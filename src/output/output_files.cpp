@@ -2,6 +2,7 @@
 
 #include "driver/console.h"
 #include "driver/run_settings.h"
+#include "mesh_formats/triangle_output.h"
 #include "output/base_element.h"
 #include "output/binary_io.h"
 #include "output/output_paths.h"
@@ -16,10 +17,7 @@ namespace arborist {
 
 OutputState outputState;
 
-namespace {
-
-// The console line that echoes the output file's name.
-const char* echoOf(OutputFormat format) {
+const char* outputEchoLine(OutputFormat format) {
     switch (format) {
         case OutputFormat::PovObjects:
         case OutputFormat::PovBlob:
@@ -36,14 +34,27 @@ const char* echoOf(OutputFormat format) {
             return "VRML file      : %s\n";
         case OutputFormat::SouthamptonArchive:
             return "Turner Southampton Archive file      : %s\n";
+        case OutputFormat::GltfBinary:
+        case OutputFormat::GltfText:
+            return "glTF file      : %s\n";
+        case OutputFormat::WavefrontObj:
+            return "OBJ file       : %s\n";
+        case OutputFormat::Ply:
+            return "PLY file       : %s\n";
+        case OutputFormat::Stl:
+            return "STL file       : %s\n";
+        case OutputFormat::PngPreview:
+            return "PNG file       : %s\n";
         case OutputFormat::Vol:
             break;
     }
     return "Datafile       : %s\n";
 }
 
+namespace {
+
 std::FILE* createFile(const std::string& path, const char* mode) {
-    printMessage(echoOf(outputState.format), path.c_str());
+    printMessage(outputEchoLine(outputState.format), path.c_str());
     std::FILE* stream = std::fopen(path.c_str(), mode);
     if (stream == nullptr) {
         failToCreate(path, errno);
@@ -133,6 +144,10 @@ bool closeCleanly(std::FILE*& stream) {
 }  // namespace
 
 void openOutput() {
+    if (isTriangleFormat(outputState.format)) {
+        openTriangleOutput(runFilePath(RunFile::Output));
+        return;
+    }
     if (outputState.format == OutputFormat::PovBlobSet) {
         openBlobSet();
         return;
@@ -150,6 +165,11 @@ void openOutput() {
 }
 
 void closeOutput() {
+    if (isTriangleFormat(outputState.format)) {
+        printMessage("Objects        : %ld\n", static_cast<long>(outputState.objectCount));
+        closeTriangleOutput();
+        return;
+    }
     bool clean = true;
     if (outputState.format == OutputFormat::PovBlobSet) {
         printMessage("Objects        : %ld\n", static_cast<long>(outputState.objectCount));
@@ -186,6 +206,7 @@ void writeOutputText(const char* text, std::size_t length) {
 }
 
 void resetOutputState() {
+    resetTriangleOutput();
     if (outputState.outputStream != nullptr) {
         std::fclose(outputState.outputStream);
     }

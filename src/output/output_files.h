@@ -18,8 +18,12 @@ struct OutputState {
     std::FILE* blobStreams[kBlobSetFiles] = {};
     int32_t objectCount = 0;
     float lowestZ = 1.0e30f;
+    bool drawingGroundPlane = false;  // while the ground plane goes to the polygon writer
 };
 extern OutputState outputState;
+
+// The console line that echoes the name of an output file of the format ("Datafile       : %s\n").
+const char* outputEchoLine(OutputFormat format);
 
 // Opens the file(s) of outputState.format, echoes the name(s) and writes the header.
 void openOutput();

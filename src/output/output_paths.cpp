@@ -33,6 +33,13 @@ const char* fixedOutputName(OutputFormat format, bool includeFiles) {
         case OutputFormat::PovBlobSet:
         case OutputFormat::Vol:
             break;
+        case OutputFormat::GltfBinary:
+        case OutputFormat::GltfText:
+        case OutputFormat::WavefrontObj:
+        case OutputFormat::Ply:
+        case OutputFormat::Stl:
+        case OutputFormat::PngPreview:
+            break;  // chosen only by the name given to -o
     }
     return "output.vol";
 }

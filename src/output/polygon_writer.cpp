@@ -1,6 +1,7 @@
 #include "output/polygon_tables.h"
 
 #include "driver/console.h"
+#include "mesh_formats/triangle_output.h"
 #include "output/output_files.h"
 #include "output/text_sink.h"
 #include "output/vol_format.h"
@@ -234,6 +235,10 @@ void writePolygons(int16_t nVertices, int16_t nFaces, int16_t colour) {
     }
     // Dropped faces count too, so the polygon limit acts alike in every format.
     outputState.objectCount += nFaces;
+    if (isTriangleFormat(format)) {
+        addTrianglePolygons(nVertices, nFaces, colour);
+        return;
+    }
     std::FILE* stream = outputState.outputStream;
     if (stream == nullptr || format == OutputFormat::SouthamptonArchive) {
         return;

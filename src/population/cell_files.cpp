@@ -1,6 +1,8 @@
 #include "population/cell_files.h"
 
+#include "mesh_formats/obj_writer.h"
 #include "output/output_files.h"
+#include "output/output_format.h"
 #include "output/output_paths.h"
 #include "population/whole_files.h"
 
@@ -34,6 +36,16 @@ CellFiles cellFiles(const CellRecipe& recipe, const std::string& folder, int64_t
         }
         files.runOutputPath = temporaryPath(base);
         files.listedName = cellStem(cell) + "_[0-7]" + recipe.extension;
+    } else if (isTriangleFormat(recipe.format)) {
+        // These the run writes complete or absent itself, under their own names: an OBJ
+        // file names its material library inside, which must be the cell's.
+        files.outputs.push_back(stem + recipe.extension);
+        if (recipe.format == OutputFormat::WavefrontObj) {
+            files.outputs.push_back(materialLibraryPath(files.outputs[0]));
+        }
+        files.runOutputPath = files.outputs[0];
+        files.writtenWhole = true;
+        files.listedName = cellStem(cell) + recipe.extension;
     } else {
         files.outputs.push_back(stem + recipe.extension);
         files.runOutputPath = temporaryPath(files.outputs[0]);

@@ -1,7 +1,8 @@
 // The names of a population's files in its folder. Cell 17 is "cell_00017" (five digits at
 // least): its output "cell_00017.swc" (the extension of the single run's output), or the
-// blob set "cell_00017_0.pov" .. "cell_00017_7.pov"; its mutated rules
-// "cell_00017.mutation.ls"; its console text "cell_00017.log".
+// blob set "cell_00017_0.pov" .. "cell_00017_7.pov", or an OBJ file with its material
+// library "cell_00017.mtl"; its mutated rules "cell_00017.mutation.ls"; its console text
+// "cell_00017.log".
 #pragma once
 
 #include "population/cell_recipe.h"
@@ -16,7 +17,8 @@ struct CellFiles {
     std::vector<std::string> outputs;  // paths: the output file, or the eight of a blob set
     std::string mutation;              // path of the mutated rules; empty when the cell has none
     std::string log;                   // path of the console text
-    std::string runOutputPath;         // the -o path of the cell's run: its output's temporary
+    std::string runOutputPath;         // the -o path of the cell's run
+    bool writtenWhole = false;         // the run itself writes its output complete or absent
     std::string listedName;            // the output as the manifest names it
 };
 

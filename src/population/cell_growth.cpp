@@ -60,7 +60,11 @@ void runCell(const CellRecipe& recipe, const CellFiles& files, int64_t cell, int
 
 // Gives every file of the cell its final name; counts the output's bytes.
 void commitCellFiles(const CellFiles& files, CellResult& result) {
-    for (const std::string& path : writtenFiles(files)) {
+    std::vector<std::string> renamed = writtenFiles(files);
+    if (files.writtenWhole) {
+        renamed.erase(renamed.begin(), renamed.begin() + static_cast<std::ptrdiff_t>(files.outputs.size()));
+    }
+    for (const std::string& path : renamed) {
         const int error = commitTemporary(path);
         if (error != 0) {
             result.ok = false;

@@ -56,7 +56,7 @@ TEST(CommandLineHelp, HelpNamesBothRoadsEveryOptionAndAnExamplePerRoad) {
     const std::string help = runArborist({"--help"}, scratch.path()).standardOutput;
     EXPECT_NE(help.find("arborist [options] ls-name"), std::string::npos);
     EXPECT_NE(help.find("arborist -M|-H|-Y [options] parameter-file"), std::string::npos);
-    for (const char letter : std::string("VPOLSiecBbRd3vXptuarglHTYMsoqh")) {
+    for (const char letter : std::string("VPOLSiecBbRd3vXptuarglHTYMsoqhW")) {
         EXPECT_NE(help.find(std::string("-") + letter + " "), std::string::npos) << letter;
     }
     for (const char* group : {"Output", "L-system", "Neurons", "Seeding", "Limits"}) {

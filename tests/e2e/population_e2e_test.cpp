@@ -123,6 +123,9 @@ struct Road {
     std::vector<std::string> arguments;
     // Each file of the single run, and the population's name for it (with %05d for the cell).
     std::vector<std::pair<std::string, std::string>> files;
+    // Words before the arguments of the single run: "-o cell_%05d.obj" for an OBJ file,
+    // which names its material library inside, as the cell's does.
+    std::vector<std::string> singleRunFirst = {};
 };
 
 class PopulationCells : public ::testing::TestWithParam<Road> {};
@@ -140,10 +143,15 @@ TEST_P(PopulationCells, EqualTheSingleRunsOfTheirSeedsByteForByte) {
     for (int cell = 1; cell <= 3; ++cell) {
         const std::string single = scratch.file("single" + std::to_string(cell));
         fs::create_directories(single + "/out");
-        const auto run = testing::runArborist(joined({"-s", std::to_string(4 + cell)}, road.arguments), single);
+        std::vector<std::string> first{"-s", std::to_string(4 + cell)};
+        for (const std::string& word : road.singleRunFirst) {
+            first.push_back(cellFile(word.c_str(), cell));
+        }
+        const auto run = testing::runArborist(joined(first, road.arguments), single);
         ASSERT_EQ(run.exitStatus, 0) << run.standardOutput;
         std::vector<std::string> singleNames;
-        for (const auto& [singleName, pattern] : road.files) {
+        for (const auto& [singlePattern, pattern] : road.files) {
+            const std::string singleName = cellFile(singlePattern.c_str(), cell);
             const std::string name = cellFile(pattern.c_str(), cell);
             expectedNames.push_back(name);
             singleNames.push_back(singleName);
@@ -167,6 +175,11 @@ INSTANTIATE_TEST_SUITE_P(
         Road{{"-H", "-T", example("small_cell.prm")}, {{"output.swc", "cell_%05d.swc"}}},
         Road{{"-M", "-v", example("motoneuron.prm")}, {{"output.pov", "cell_%05d.pov"}}},
         Road{{"-V", "-o", "out/neuron.wrl", "-Y", example("ca1_basal.prm")}, {{"out/neuron.wrl", "cell_%05d.wrl"}}},
+        // The triangle formats, chosen by the extension of -o.
+        Road{{"-o", "out/neuron.glb", "-H", example("small_cell.prm")}, {{"out/neuron.glb", "cell_%05d.glb"}}},
+        Road{{"-o", "plant.obj", "-r", "3", fixture("ls/random_turns")},
+             {{"cell_%05d.obj", "cell_%05d.obj"}, {"cell_%05d.mtl", "cell_%05d.mtl"}},
+             {"-o", "cell_%05d.obj"}},
         // The ls road: -s seeds the random turns and the mutations.
         Road{{"-r", "3", fixture("ls/random_turns")}, {{"output.vol", "cell_%05d.vol"}}},
         Road{{"-u", "2", "-V", "-r", "2", fixture("ls/random_turns")},

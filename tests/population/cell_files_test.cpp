@@ -38,6 +38,14 @@ TEST(CellFiles, NameABlobSetAndTheMutatedRules) {
     EXPECT_EQ(temporaryPath(files.mutation), "d/.partial-cell_00003.mutation.ls");
 }
 
+TEST(CellFiles, LetTheRunWriteATriangleFormatUnderItsOwnName) {
+    const CellFiles files = cellFiles(recipeFor(OutputFormat::WavefrontObj, ".obj"), "d", 4);
+    EXPECT_EQ(files.outputs, (std::vector<std::string>{"d/cell_00004.obj", "d/cell_00004.mtl"}));
+    EXPECT_EQ(files.runOutputPath, "d/cell_00004.obj");  // the .obj names the cell's .mtl
+    EXPECT_TRUE(files.writtenWhole);
+    EXPECT_EQ(files.listedName, "cell_00004.obj");
+}
+
 TEST(CellFiles, TellTheCellOfAFileName) {
     const std::pair<const char*, int64_t> cases[] = {
         {"cell_00017.swc", 17},        {"cell_00017.log", 17},    {".partial-cell_00017_3.pov", 17},

@@ -1,8 +1,9 @@
 """The reader checks fail when the file is cut short or malformed. For every reader this
 grows a small example, passes the check on the whole file, and then fails the same check
 on copies of the file cut to half its bytes, without its last line (for DXF also without
-its last entity), and with one number in its middle turned into a word. What the reader
-said about each copy is printed."""
+its last entity; for binary files without their last 50 bytes), and with one number in
+its middle turned into a word (text files). What the reader said about each copy is
+printed."""
 import os
 import re
 import sys
@@ -10,10 +11,14 @@ import unittest
 
 import povray_reader
 import test_dxf
+import test_gltf
+import test_mesh_files
+import test_png_preview
 import test_povray
 import test_raw
 import test_swc
 import test_vrml
+import vol_file
 from reader_support import ReaderRefused, ScratchTest, example, grow
 
 
@@ -37,8 +42,13 @@ def malformed(data):
     return data[:found.start()] + b"oak" + data[found.end():]
 
 
+def without_last_bytes(data):
+    return data[:-50]
+
+
 LINE_FILE_DAMAGE = {"cut to half": half, "without its last line": without_last_line, "malformed": malformed}
 DXF_DAMAGE = dict(LINE_FILE_DAMAGE, **{"without its last entity": without_last_dxf_entity})
+BINARY_DAMAGE = {"cut to half": half, "without its last bytes": without_last_bytes}
 
 
 class ReaderChecksFailOnDamagedFiles(ScratchTest):
@@ -97,6 +107,36 @@ class ReaderChecksFailOnDamagedFiles(ScratchTest):
         self.assert_refused(run, {"output.wrl"}, LINE_FILE_DAMAGE,
                             lambda folder: test_vrml.check_faces(os.path.join(folder, "output.wrl"), folder,
                                                                  run.objects))
+
+    def hilbert_triangles(self):
+        return vol_file.triangles(grow(self.folder("vol"), "-o", "hilbert.vol", example("hilbert")).file("hilbert.vol"))
+
+    def test_gltf(self):
+        triangles = self.hilbert_triangles()
+        run = grow(self.folder("run"), "-o", "hilbert.glb", example("hilbert"))
+        self.assert_refused(run, {"hilbert.glb"}, BINARY_DAMAGE,
+                            lambda folder: test_gltf.check_gltf(os.path.join(folder, "hilbert.glb"), triangles))
+
+    def assert_mesh_file_refused(self, form, damage):
+        triangles = self.hilbert_triangles()
+        run = grow(self.folder("run"), "-o", f"hilbert.{form}", example("hilbert"))
+        self.assert_refused(run, {f"hilbert.{form}"}, damage,
+                            lambda folder: test_mesh_files.check_triangles(os.path.join(folder, f"hilbert.{form}"),
+                                                                           triangles))
+
+    def test_obj(self):
+        self.assert_mesh_file_refused("obj", LINE_FILE_DAMAGE)
+
+    def test_ply(self):
+        self.assert_mesh_file_refused("ply", BINARY_DAMAGE)
+
+    def test_stl(self):
+        self.assert_mesh_file_refused("stl", BINARY_DAMAGE)
+
+    def test_png_preview(self):
+        run = grow(self.folder("run"), "-W", "200x150", "-o", "hilbert.png", example("hilbert"))
+        self.assert_refused(run, {"hilbert.png"}, BINARY_DAMAGE,
+                            lambda folder: test_png_preview.check_png(os.path.join(folder, "hilbert.png")))
 
 
 if __name__ == "__main__":

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -111,8 +113,9 @@ std::string example(const std::string& name) {
     return std::string(ARBORIST_EXAMPLES) + "/" + name;
 }
 
-ProcessResult runArborist(const std::vector<std::string>& arguments, const std::string& directory) {
-    return runProgram(ARBORIST_BINARY, arguments, directory);
+ProcessResult runArborist(const std::vector<std::string>& arguments, const std::string& directory,
+                          long fileSizeLimit) {
+    return runProgram(ARBORIST_BINARY, arguments, directory, fileSizeLimit);
 }
 
 ProcessResult runMeasure(const std::vector<std::string>& arguments, const std::string& directory) {
@@ -120,12 +123,12 @@ ProcessResult runMeasure(const std::vector<std::string>& arguments, const std::s
 }
 
 ProcessResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::string& directory) {
-    return awaitBinary(startBinary(program, arguments, directory));
+                         const std::string& directory, long fileSizeLimit) {
+    return awaitBinary(startBinary(program, arguments, directory, fileSizeLimit));
 }
 
 StartedProcess startBinary(const std::string& binary, const std::vector<std::string>& arguments,
-                           const std::string& directory) {
+                           const std::string& directory, long fileSizeLimit) {
     // Output goes to files first, so that a large output cannot fill a pipe and block the child.
     StartedProcess started;
     const std::string stamp = std::to_string(::getpid()) + "-" + std::to_string(++startedProcesses);
@@ -136,6 +139,12 @@ StartedProcess startBinary(const std::string& binary, const std::vector<std::str
         if (::chdir(directory.c_str()) != 0 || !std::freopen(started.outputPath.c_str(), "w", stdout) ||
             !std::freopen(started.errorPath.c_str(), "w", stderr)) {
             ::_exit(127);
+        }
+        if (fileSizeLimit > 0) {
+            // A write beyond the limit fails with EFBIG instead of ending the process.
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
         }
         std::vector<char*> argv;
         std::string program = binary;

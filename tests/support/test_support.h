@@ -63,21 +63,24 @@ struct ProcessResult {
     std::string standardOutput;
     std::string standardError;
 };
-// Runs the real arborist binary with the arguments in the given directory.
-ProcessResult runArborist(const std::vector<std::string>& arguments, const std::string& directory);
+// Runs the real arborist binary with the arguments in the given directory; with a file
+// size limit (bytes, 0 for none) every file it writes stops growing there, as on a full disk.
+ProcessResult runArborist(const std::vector<std::string>& arguments, const std::string& directory,
+                          long fileSizeLimit = 0);
 // The same for arborist-measure, and for any program.
 ProcessResult runMeasure(const std::vector<std::string>& arguments, const std::string& directory);
 ProcessResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::string& directory);
+                         const std::string& directory, long fileSizeLimit = 0);
 
-// A binary started in a directory, its two output streams sent to files there.
+// A binary started in a directory, its two output streams sent to files there (with a
+// file size limit as above).
 struct StartedProcess {
     pid_t pid = -1;
     std::string outputPath;
     std::string errorPath;
 };
 StartedProcess startBinary(const std::string& binary, const std::vector<std::string>& arguments,
-                           const std::string& directory);
+                           const std::string& directory, long fileSizeLimit = 0);
 // Waits for it to end; its output files are read and removed.
 ProcessResult awaitBinary(const StartedProcess& started);
 
