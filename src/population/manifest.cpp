@@ -1,5 +1,6 @@
 #include "population/manifest.h"
 
+#include "morphometry/table.h"
 #include "population/population_error.h"
 #include "population/population_version.h"
 #include "population/whole_files.h"
@@ -20,21 +21,6 @@ constexpr const char* kSeedLabel = "; seed ";
 constexpr const char* kArgumentsLabel = "; arguments ";
 constexpr const char* kInputLabel = "; input ";
 constexpr const char* kDigestLabel = " sha256 ";
-
-// A CSV field: quoted when it holds a comma or a quote, quotes doubled.
-std::string csvField(const std::string& text) {
-    if (text.find_first_of(",\"") == std::string::npos) {
-        return text;
-    }
-    std::string quoted = "\"";
-    for (const char c : text) {
-        quoted += c;
-        if (c == '"') {
-            quoted += '"';
-        }
-    }
-    return quoted + "\"";
-}
 
 // The fields of one CSV line; nullopt when a quoted field is not closed.
 std::optional<std::vector<std::string>> csvFields(const std::string& line) {

@@ -13,20 +13,12 @@ namespace arborist {
 namespace {
 
 using testing::example;
+using testing::linesOf;
 using testing::runArborist;
 using testing::runMeasure;
 
 std::string swcFixture(const std::string& name) {
     return testing::fixture("swc/" + name);
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 // --- measuring ---

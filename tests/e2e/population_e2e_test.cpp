@@ -23,6 +23,7 @@ namespace {
 using testing::example;
 using testing::fixture;
 using testing::ProcessResult;
+using testing::linesOf;
 using testing::readFile;
 using testing::ScratchDirectory;
 
@@ -50,15 +51,6 @@ std::string withoutComments(const std::string& text) {
         at = text.find('\n', at) + 1;
     }
     return text.substr(at);
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 std::vector<std::string> fieldsOf(const std::string& row) {

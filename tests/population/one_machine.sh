@@ -1,5 +1,15 @@
-# Sourced by the tests that spread a population over an engine: checks that the population
-# the engine grew in ENGINE-FOLDER/cells holds the files of a run on one machine.
+# Sourced by the tests that spread a population over an engine.
+
+# read_folders BUILD-FOLDER SOURCE-FOLDER: sets source (the project's folder), population
+# (the program) and parameters (the small cell's parameter file).
+read_folders() {
+  source=$(cd "$2" && pwd)
+  population=$(cd "$1" && pwd)/src/arborist-population
+  parameters=$source/examples/small_cell.prm
+}
+
+# Checks that the population the engine grew in ENGINE-FOLDER/cells holds the files of a
+# run on one machine.
 #   expect_one_machine_files WORK ENGINE-FOLDER POPULATION PARAMETERS
 # The population is 100 cells of "-H -T PARAMETERS" with seed 11. The run on one machine
 # grows into WORK/local/cells, a folder of the same name, so that even the logs, which name

@@ -5,10 +5,7 @@
 #   test_parallel.sh BUILD-FOLDER SOURCE-FOLDER
 set -euo pipefail
 source "$(dirname "$0")/one_machine.sh"
-build=$(cd "$1" && pwd)
-source=$(cd "$2" && pwd)
-population=$build/src/arborist-population
-parameters=$source/examples/small_cell.prm
+read_folders "$1" "$2"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

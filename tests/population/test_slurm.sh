@@ -8,10 +8,7 @@
 #   test_slurm.sh BUILD-FOLDER SOURCE-FOLDER
 set -euo pipefail
 source "$(dirname "$0")/one_machine.sh"
-build=$(cd "$1" && pwd)
-source=$(cd "$2" && pwd)
-population=$build/src/arborist-population
-parameters=$source/examples/small_cell.prm
+read_folders "$1" "$2"
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "slurm: SKIPPED, the cluster's daemons run as root"

@@ -46,6 +46,9 @@ std::string example(const std::string& name);
 // The four lines the program prints first.
 extern const std::string kBanner;
 
+// The lines of a text, without their line feeds.
+std::vector<std::string> linesOf(const std::string& text);
+
 // How many times part stands in text (overlapping occurrences count).
 std::size_t countOf(const std::string& text, const std::string& part);
 
