@@ -38,7 +38,7 @@ const Population& motoneurons() {
         return population;
     }
     const bench::GrowthWorkload motoneuron{"motoneuron.prm", GrowthModel::BurkeMarks, "-M"};
-    bench::enterScratchFolder("arborist-measure-bench");
+    bench::enterScratchFolder("arborist-measure-bench", true);
     {
         bench::QuietStandardOutput quiet;
         resetProcessState();

@@ -1,6 +1,8 @@
 // Growing neurons in process for the benchmarks, as the growth-model road and the tail of
-// the run make them: the neuron file is written into a scratch folder.
+// the run make them: the neuron file is written into the working directory.
 #pragma once
+
+#include "bench_support.h"
 
 #include "distributions/parameter_table.h"
 #include "distributions/random.h"
@@ -15,7 +17,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -26,19 +27,20 @@ struct GrowthWorkload {
     const char* parameterFile;  // under examples/
     GrowthModel model;
     const char* option;
+    int stems = 0;  // N_STEMS made this constant; 0 keeps the file's own distribution
+    int64_t stringKilobytes = 2048;  // option -S: about 47 bytes per compartment, with room to spare
 };
 
 inline std::string examplePath(const GrowthWorkload& workload) {
     return std::string(ARBORIST_EXAMPLES) + "/" + workload.parameterFile;
 }
 
-// Makes a scratch folder the working directory: the neuron file is written there.
-inline void enterScratchFolder(const char* name = "arborist-growth-bench") {
-    // Memory-backed when the machine has it: the figures are the program's, not the disk's.
-    const std::filesystem::path base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-    const auto folder = base / name;
-    std::filesystem::create_directories(folder);
-    std::filesystem::current_path(folder);
+// The example file, or a copy in the working directory with the stem count raised.
+inline std::string parameterPath(const GrowthWorkload& workload) {
+    if (workload.stems == 0) {
+        return examplePath(workload);
+    }
+    return parameterFileWithStems(ARBORIST_EXAMPLES, workload.parameterFile, workload.stems);
 }
 
 inline int64_t compartmentLines() {
@@ -46,8 +48,9 @@ inline int64_t compartmentLines() {
     return std::count(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>(), '\n') - 1;
 }
 
-// One neuron, as the growth-model road and the tail of the run make it.
-inline void growNeuron(const GrowthWorkload& workload, float seed) {
+// One neuron from the parameter file at path, as the growth-model road and the tail of the
+// run make it, in the working buffers as they stand.
+inline void growNeuron(const GrowthWorkload& workload, const std::string& path, float seed) {
     resetParameterTable();
     seedRandom(0);
     runSettings.angle = 0.7853982f;
@@ -55,7 +58,7 @@ inline void growNeuron(const GrowthWorkload& workload, float seed) {
     runSettings.halfSegmentLength = 0.0f;
     runSettings.thickness = 1.0f;
     seedGrowthModels(std::bit_cast<uint32_t>(seed));
-    std::FILE* file = std::fopen(examplePath(workload).c_str(), "r");
+    std::FILE* file = std::fopen(path.c_str(), "r");
     if (workload.model == GrowthModel::BurkeMarks) {
         readBurkeParameters(file);
     } else {
@@ -67,6 +70,10 @@ inline void growNeuron(const GrowthWorkload& workload, float seed) {
     outputState.format = OutputFormat::SouthamptonArchive;
     interpretLString();
     closeOutput();
+}
+
+inline void growNeuron(const GrowthWorkload& workload, float seed) {
+    growNeuron(workload, examplePath(workload), seed);
 }
 
 }  // namespace arborist::bench

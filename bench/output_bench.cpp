@@ -1,6 +1,7 @@
-// Writer speed: faces per second of the VOL and RAW writers, each next to a plain
+// Writer speed: faces per second of the VOL, RAW and POV writers, each next to a plain
 // buffered fwrite of the same bytes through the same 30720-byte buffer in the same
-// iterations; and the number formatting next to snprintf with the same conversions.
+// iterations; and the number formatting (for doubles, and for the floats that every
+// coordinate is) next to snprintf with the same conversions.
 #include "bench_support.h"
 
 #include "driver/console.h"
@@ -130,15 +131,29 @@ std::vector<double> sampleValues() {
     return values;
 }
 
-void formatBenchmark(benchmark::State& state, bool fixed) {
+enum class Conversion { GeneralDouble, FixedDouble, GeneralFloat, FixedFloat };
+
+char* formatOurs(char* text, double value, Conversion conversion) {
+    switch (conversion) {
+        case Conversion::GeneralDouble: return formatG(text, value);
+        case Conversion::FixedDouble: return formatF(text, value);
+        case Conversion::GeneralFloat: return formatFloatG(text, static_cast<float>(value));
+        case Conversion::FixedFloat: return formatFloatF(text, static_cast<float>(value));
+    }
+    return text;
+}
+
+// The same numbers through our writer and through snprintf (the baseline), in turn.
+void formatBenchmark(benchmark::State& state, Conversion conversion) {
     const std::vector<double> values = sampleValues();
+    const bool fixed = conversion == Conversion::FixedDouble || conversion == Conversion::FixedFloat;
     char text[512];
     double oursSeconds = 0;
     double printfSeconds = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
         for (const double value : values) {
-            benchmark::DoNotOptimize(fixed ? formatF(text, value) : formatG(text, value));
+            benchmark::DoNotOptimize(formatOurs(text, value, conversion));
             benchmark::ClobberMemory();
         }
         const auto middle = Clock::now();
@@ -163,7 +178,9 @@ void formatBenchmark(benchmark::State& state, bool fixed) {
 BENCHMARK_CAPTURE(writerBenchmark, vol, OutputFormat::Vol, "bench.vol")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(writerBenchmark, raw, OutputFormat::RawTriangles, "bench.raw")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(writerBenchmark, pov, OutputFormat::PovObjects, "bench.pov")->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(formatBenchmark, general_g, false)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(formatBenchmark, fixed_f, true)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(formatBenchmark, general_g, Conversion::GeneralDouble)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(formatBenchmark, fixed_f, Conversion::FixedDouble)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(formatBenchmark, general_g_float, Conversion::GeneralFloat)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(formatBenchmark, fixed_f_float, Conversion::FixedFloat)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

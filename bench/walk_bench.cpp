@@ -1,30 +1,35 @@
-// The turtle's walk over the shipped branching plant grown to more than a million
-// symbols: symbols per second, and the share of the time that goes into the output
-// (building the solids and writing them), against a walk whose output format writes
-// nothing (the neuron format without any colour command) measured in the same iterations.
+// The turtle's walk over a prepared string, in process, for every output format: the
+// shipped plant grown to 1.57 million symbols (262,000 segments), and for the neuron
+// format a motoneuron of more than 100,000 compartments grown beforehand. Next to each
+// walk, in the same iterations, its baselines: a plain buffered write of the bytes the
+// walk wrote (through the same 30720-byte buffer, in 4096-byte pieces), and for the plant
+// the same walk with an output that writes nothing, which gives the output's share.
 #include "bench_support.h"
 
+#include "distributions/parameter_table.h"
+#include "distributions/random.h"
 #include "driver/options.h"
 #include "driver/run.h"
 #include "driver/run_settings.h"
 #include "driver/working_buffers.h"
 #include "lsystem/ls_reader.h"
 #include "lsystem/rewriting.h"
+#include "models/burke_model.h"
+#include "models/neuron_string.h"
 #include "output/output_files.h"
 #include "turtle/walk.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <bit>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
 using namespace arborist;
-using Clock = std::chrono::steady_clock;
 
 struct PreparedString {
     std::string lString;
@@ -46,44 +51,89 @@ const PreparedString& plantString() {
     return prepared;
 }
 
-double timedWalk(OutputFormat format) {
-    const PreparedString& prepared = plantString();
+// The motoneuron example with 400 stem dendrites (more than 100,000 compartments).
+const PreparedString& neuronString() {
+    static const PreparedString prepared = [] {
+        const std::string path = bench::parameterFileWithStems(ARBORIST_EXAMPLES, "motoneuron.prm", 400);
+        bench::QuietStandardOutput quiet;
+        resetProcessState();
+        runSettings.stringSize = int64_t{16384} * 1024;
+        allocateWorkingBuffers();
+        seedRandom(0);
+        runSettings.angle = 0.7853982f;
+        runSettings.segmentLength = 1.0f;
+        runSettings.thickness = 1.0f;
+        seedGrowthModels(std::bit_cast<uint32_t>(1.0f));
+        std::FILE* file = std::fopen(path.c_str(), "r");
+        readBurkeParameters(file);
+        std::fclose(file);
+        runSettings.somaDiameter = static_cast<float>(buildNeuronString(GrowthModel::BurkeMarks));
+        return PreparedString{workingBuffers.lString, runSettings};
+    }();
+    return prepared;
+}
+
+double timedWalk(const PreparedString& prepared, OutputFormat format) {
     runSettings = prepared.settings;
     runSettings.polygonLimit = 2000000000;  // walk the whole string
-    runSettings.baseElementEnabled = format == OutputFormat::PovObjects;  // as -v sets it
+    runSettings.baseElementEnabled = writesSceneElements(format);  // as -v, -b, -B and -O set it
     std::memcpy(workingBuffers.lString, prepared.lString.c_str(), prepared.lString.size() + 1);
     outputState = OutputState{};
     outputState.format = format;
     bench::QuietStandardOutput quiet;
-    const auto start = Clock::now();
-    interpretLString();
-    closeOutput();
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return bench::timeInProcess([] {
+               interpretLString();
+               closeOutput();
+           }).wallSeconds;
 }
 
-void walkBenchmark(benchmark::State& state, OutputFormat format) {
-    const auto directory = std::filesystem::temp_directory_path() / "arborist-walk-bench";
-    std::filesystem::create_directories(directory);
-    std::filesystem::current_path(directory);
-    const double symbols = static_cast<double>(plantString().lString.size());
-    double walkOnly = 0;
-    double total = 0;
+void walkBenchmark(benchmark::State& state, OutputFormat format, bool neuron) {
+    bench::enterScratchFolder("arborist-walk-bench");
+    const PreparedString& prepared = neuron ? neuronString() : plantString();
+    bench::removeOutputFilesHere();
+    timedWalk(prepared, format);
+    const std::vector<bench::WrittenFile> files = bench::outputFilesHere();
+    bench::FastestTimes walk;
+    bench::FastestTimes silent;
+    bench::FastestTimes plain;
     for (auto _ : state) {
-        walkOnly += timedWalk(OutputFormat::SouthamptonArchive);
-        const double seconds = timedWalk(format);
-        total += seconds;
+        const double seconds = timedWalk(prepared, format);
         state.SetIterationTime(seconds);
+        walk.add({seconds, seconds});
+        state.counters["objects"] = static_cast<double>(outputState.objectCount);
+        if (!neuron) {
+            // The plant has no colour command, so the neuron format writes nothing for it.
+            const double bare = timedWalk(prepared, OutputFormat::SouthamptonArchive);
+            silent.add({bare, bare});
+        }
+        plain.add(bench::timeInProcess([&] { bench::writePlainly(files); }));
     }
+    const double symbols = static_cast<double>(prepared.lString.size());
     state.counters["symbols"] = symbols;
-    state.counters["symbols_per_second"] = benchmark::Counter(symbols, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["objects"] = static_cast<double>(outputState.objectCount);
-    state.counters["output_share"] = (total - walkOnly) / total;
+    state.counters["symbols_per_second"] = symbols / walk.wallSeconds;
+    state.counters["walk_ms"] = walk.wallSeconds * 1e3;
+    state.counters["plain_write_ms"] = plain.wallSeconds * 1e3;
+    state.counters["times_plain_write"] = walk.wallSeconds / plain.wallSeconds;
+    if (!neuron) {
+        state.counters["silent_walk_ms"] = silent.wallSeconds * 1e3;
+        state.counters["output_share"] = (walk.wallSeconds - silent.wallSeconds) / walk.wallSeconds;
+    }
 }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(walkBenchmark, vol, OutputFormat::Vol)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(walkBenchmark, raw_text, OutputFormat::RawTriangles)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(walkBenchmark, pov_objects, OutputFormat::PovObjects)->UseManualTime()->Unit(benchmark::kMillisecond);
+#define WALK_BENCHMARK(name, format, neuron) \
+    BENCHMARK_CAPTURE(walkBenchmark, name, format, neuron)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond)
+
+WALK_BENCHMARK(vol, OutputFormat::Vol, false);
+WALK_BENCHMARK(pov_objects, OutputFormat::PovObjects, false);
+WALK_BENCHMARK(pov_blob, OutputFormat::PovBlob, false);
+WALK_BENCHMARK(pov_blob_set, OutputFormat::PovBlobSet, false);
+WALK_BENCHMARK(blob_sculptor, OutputFormat::BlobSculptor, false);
+WALK_BENCHMARK(dxf_polyface, OutputFormat::DxfPolyface, false);
+WALK_BENCHMARK(dxf_3d_faces, OutputFormat::Dxf3dFace, false);
+WALK_BENCHMARK(raw_triangles, OutputFormat::RawTriangles, false);
+WALK_BENCHMARK(vrml, OutputFormat::Vrml, false);
+WALK_BENCHMARK(swc_neuron, OutputFormat::SouthamptonArchive, true);
 
 BENCHMARK_MAIN();

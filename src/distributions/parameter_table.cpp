@@ -26,13 +26,6 @@ const char* parameterName(Parameter parameter) {
     return kParameterNames[static_cast<int>(parameter)];
 }
 
-DistributionRecord& parameterRecord(Parameter parameter, int type) {
-    if (parameter == Parameter::SomaDiam) {
-        return parameterTable.somaDiameter;
-    }
-    return parameterTable.records[static_cast<int>(parameter)][type];
-}
-
 void clearGivenFlags() {
     ParameterTable& table = parameterTable;
     for (int32_t* flags : {table.xTropismGiven, table.yTropismGiven, table.zTropismGiven,

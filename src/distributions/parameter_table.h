@@ -64,7 +64,12 @@ struct ParameterTable {
 extern ParameterTable parameterTable;
 
 // The record that a line for the parameter and type fills (type 0 to 8).
-DistributionRecord& parameterRecord(Parameter parameter, int type);
+inline DistributionRecord& parameterRecord(Parameter parameter, int type) {
+    if (parameter == Parameter::SomaDiam) {
+        return parameterTable.somaDiameter;
+    }
+    return parameterTable.records[static_cast<int>(parameter)][type];
+}
 
 // Clears the five given-flag arrays.
 void clearGivenFlags();

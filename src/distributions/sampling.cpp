@@ -42,7 +42,7 @@ double drawComponent(const DistributionComponent& c, const char* parameterName) 
 
 double sampleDistribution(const DistributionRecord& record, const char* parameterName) {
     const DistributionEntry* entries = record.entries;
-    if (record.componentCount == 1 && entries[0].component.kind == DistributionKind::Constant) {
+    if (isConstantRecord(record)) {
         return entries[0].component.p1;
     }
     const double u = randomFraction();

@@ -13,4 +13,9 @@ constexpr long kMaximumBoundedDraws = 1000000;
 // component, or bounds that a million draws never meet, end the run with an "ERROR: ".
 double sampleDistribution(const DistributionRecord& record, const char* parameterName);
 
+// A record of one constant component, which draws nothing: its value comes straight out.
+inline bool isConstantRecord(const DistributionRecord& record) {
+    return record.componentCount == 1 && record.entries[0].component.kind == DistributionKind::Constant;
+}
+
 }  // namespace arborist

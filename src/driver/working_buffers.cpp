@@ -2,6 +2,7 @@
 
 #include "driver/console.h"
 #include "driver/run_settings.h"
+#include "driver/string_memory.h"
 #include "turtle/turtle_state.h"
 
 #include <cstdlib>
@@ -21,7 +22,7 @@ char* allocateString(int64_t size) {
         static_cast<uint64_t>(size) > std::numeric_limits<std::size_t>::max() / 2 - kStringSlack) {
         return nullptr;
     }
-    return static_cast<char*>(std::calloc(static_cast<std::size_t>(size) + kStringSlack, 1));
+    return allocateStringMemory(static_cast<std::size_t>(size) + kStringSlack);
 }
 
 }  // namespace
@@ -34,6 +35,7 @@ void allocateWorkingBuffers() {
     // All four are attempted before the failure is reported.
     b.lString = allocateString(runSettings.stringSize);
     b.rewriteBuffer = allocateString(runSettings.stringSize);
+    b.stringBytes = static_cast<std::size_t>(runSettings.stringSize) + kStringSlack;
     b.turtleStackStorage = std::malloc(kTurtleStackBytes);
     b.polygonScratch = std::malloc(kPolygonScratchBytes);
     if (b.lString == nullptr || b.rewriteBuffer == nullptr || b.turtleStackStorage == nullptr ||
@@ -43,8 +45,8 @@ void allocateWorkingBuffers() {
 }
 
 void releaseWorkingBuffers() {
-    std::free(workingBuffers.lString);
-    std::free(workingBuffers.rewriteBuffer);
+    releaseStringMemory(workingBuffers.lString, workingBuffers.stringBytes);
+    releaseStringMemory(workingBuffers.rewriteBuffer, workingBuffers.stringBytes);
     std::free(workingBuffers.turtleStackStorage);
     std::free(workingBuffers.polygonScratch);
     workingBuffers = WorkingBuffers{};

@@ -16,6 +16,7 @@ struct WorkingBuffers {
     char* rewriteBuffer = nullptr;  // stringSize bytes (plus slack)
     void* turtleStackStorage = nullptr;
     void* polygonScratch = nullptr;
+    std::size_t stringBytes = 0;  // the size of each string buffer, slack included
 };
 extern WorkingBuffers workingBuffers;
 

@@ -44,6 +44,9 @@ void closeScratchFile(ScratchFile& scratch);
 void spillPending(ScratchFile& scratch, SpillStream& stream);
 
 inline void spillBytes(ScratchFile& scratch, SpillStream& stream, const void* bytes, std::size_t length) {
+    if (length == 0) {
+        return;  // a mesh whose every face was left out; a stream not yet started has no buffer
+    }
     if (stream.pending.size() - stream.used < length) {
         if (stream.pending.empty()) {
             stream.pending.resize(kSpillChunkBytes);

@@ -7,14 +7,6 @@
 
 namespace arborist {
 
-double drawParameter(Parameter parameter, int type) {
-    const double value = sampleDistribution(parameterRecord(parameter, type), parameterName(parameter));
-    if (!std::isfinite(value)) {
-        unusableValue(parameter, value, type);
-    }
-    return value;
-}
-
 void unusableValue(Parameter parameter, double value, int type) {
     if (parameter == Parameter::SomaDiam) {
         parameterError("ERROR: %s of %g puts an infinite or undefined number into the neuron\n",

@@ -70,12 +70,21 @@ inline void appendFixed(NeuronBuild& build, double value, int digits) {
     appendText(build, text, static_cast<std::size_t>(formatFixed(text, value, digits) - text));
 }
 
-// A command with its number: opening (such as "+(") then the number then ")".
+// A command with its number: opening (such as "+(") then the number then ")". Where the
+// buffer has room for the longest such text, it is written without further checks.
 template <std::size_t N>
 inline void appendCommand(NeuronBuild& build, const char (&opening)[N], double value, int digits) {
-    appendText(build, opening);
-    appendFixed(build, value, digits);
-    appendText(build, ")");
+    constexpr std::ptrdiff_t kCommandRoom = N + 512 + 1;
+    if (build.limit - build.cursor < kCommandRoom || !std::isfinite(value)) {
+        appendText(build, opening);
+        appendFixed(build, value, digits);
+        appendText(build, ")");
+        return;
+    }
+    std::memcpy(build.cursor, opening, N - 1);
+    char* end = formatFixed(build.cursor + (N - 1), value, digits);
+    *end = ')';
+    build.cursor = end + 1;
 }
 
 // A branch has ended with its "]". When a second daughter waits that belongs to this tree,

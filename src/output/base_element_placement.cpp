@@ -6,19 +6,24 @@
 #include "output/text_sink.h"
 
 #include <cmath>
+#include <cstring>
+#include <string_view>
 
 namespace arborist {
 
 namespace {
 
-void putNumbers(TextSink& sink, const char* const codes[3], float first, float second, float third) {
+// Three group codes with their values; each code text carries the end of the line before it.
+char* putCodedNumbers(char* out, const std::string_view (&codes)[3], float first, float second, float third) {
     const float values[3] = {first, second, third};
     for (int i = 0; i < 3; ++i) {
-        putText(sink, codes[i]);
-        putG(sink, values[i]);
-        putText(sink, "\n");
+        out = putText(out, codes[i]);
+        out = formatFloatG(out, values[i]);
     }
+    return out;
 }
+
+constexpr std::size_t kLineRoom = 256 + 12 * kFloatGRoom;
 
 // One insertion of the block "BLOCK" in the object coordinates of the DXF arbitrary-axis
 // algorithm, with the segment as the extrusion direction.
@@ -34,27 +39,25 @@ void insertDxfBlock(TextSink& sink, const Vec3& from, const SegmentMeasure& meas
     Vec3 axisY = cross(normal, axisX);
     normalize(axisY);
 
-    static const char* const kPoint[3] = {"10\n", "20\n", "30\n"};
-    static const char* const kScale[3] = {"41\n", "42\n", "43\n"};
-    static const char* const kExtrusion[3] = {"210\n", "220\n", "230\n"};
-    putText(sink, "0\nINSERT\n8\n");
-    putInt(sink, colour);
-    putText(sink, "\n2\nBLOCK\n");
-    putNumbers(sink, kPoint, dot(axisX, from), dot(axisY, from),
-               dot(normal, from));
-    putNumbers(sink, kScale, measure.width, measure.width, measure.length);
-    putNumbers(sink, kExtrusion, dir.x, dir.y, dir.z);
+    static constexpr std::string_view kPoint[3] = {"\n10\n", "\n20\n", "\n30\n"};
+    static constexpr std::string_view kScale[3] = {"\n41\n", "\n42\n", "\n43\n"};
+    static constexpr std::string_view kExtrusion[3] = {"\n210\n", "\n220\n", "\n230\n"};
+    char* out = putLiteral(textRoom(sink, kLineRoom), "0\nINSERT\n8\n");
+    out = putInt(out, colour);
+    out = putLiteral(out, "\n2\nBLOCK");
+    out = putCodedNumbers(out, kPoint, dot(axisX, from), dot(axisY, from), dot(normal, from));
+    out = putCodedNumbers(out, kScale, measure.width, measure.width, measure.length);
+    out = putCodedNumbers(out, kExtrusion, dir.x, dir.y, dir.z);
+    textWritten(sink, putLiteral(out, "\n"));
 }
 
 // The POV, blob and VRML formats write points as x, z, y: their vertical axis is the second.
-void putPovTriple(TextSink& sink, const char* lead, float x, float y, float z, const char* tail) {
-    putText(sink, lead);
-    putG(sink, x);
-    putText(sink, ", ");
-    putG(sink, y);
-    putText(sink, ", ");
-    putG(sink, z);
-    putText(sink, tail);
+char* putPovTriple(char* out, float x, float y, float z) {
+    out = formatFloatG(out, x);
+    out = putLiteral(out, ", ");
+    out = formatFloatG(out, y);
+    out = putLiteral(out, ", ");
+    return formatFloatG(out, z);
 }
 
 void placePovObject(TextSink& sink, const Vec3& from, const SegmentMeasure& measure, const Vec3& dir,
@@ -66,31 +69,44 @@ void placePovObject(TextSink& sink, const Vec3& from, const SegmentMeasure& meas
     // 57.0 rather than 57.29578: scenes are made for the angles written this way.
     const float tilt = planarAngle(0.0f, 0.0f, dir.z, horizontal) * 57.0f;
     const float turn = planarAngle(0.0f, 0.0f, dir.x, dir.y) * 57.0f;
-    putText(sink, "object{l_base finish{t_base} pigment{color col_");
-    putInt(sink, colour % 16);
-    putText(sink, "}");
-    putPovTriple(sink, "scale<", width, length, width, ">");
-    putPovTriple(sink, "rotate<", 0.0f, 0.0f, -tilt, ">");
-    putPovTriple(sink, "rotate<", 0.0f, -turn, 0.0f, ">");
-    putPovTriple(sink, "translate<", from.x, from.z, from.y, ">}\n");
+    char* out = putLiteral(textRoom(sink, kLineRoom), "object{l_base finish{t_base} pigment{color col_");
+    out = putInt(out, colour % 16);
+    out = putLiteral(out, "}scale<");
+    // The width twice: its text is made once. The zeros of the two rotations are "0".
+    char* const widthText = out;
+    out = formatFloatG(out, width);
+    const auto widthLength = static_cast<std::size_t>(out - widthText);
+    out = putLiteral(out, ", ");
+    out = formatFloatG(out, length);
+    out = putLiteral(out, ", ");
+    std::memmove(out, widthText, widthLength);
+    out = putLiteral(out + widthLength, ">rotate<0, 0, ");
+    out = formatFloatG(out, -tilt);
+    out = putLiteral(out, ">rotate<0, ");
+    out = formatFloatG(out, -turn);
+    out = putLiteral(out, ", 0>translate<");
+    out = putPovTriple(out, from.x, from.z, from.y);
+    textWritten(sink, putLiteral(out, ">}\n"));
 }
 
 void putBlobComponent(TextSink& sink, const Vec3& from, float radius) {
-    putText(sink, "component 1.0 ");
-    putG(sink, radius);
-    putPovTriple(sink, " <", from.x, from.z, from.y, ">\n");
+    char* out = putLiteral(textRoom(sink, kLineRoom), "component 1.0 ");
+    out = formatFloatG(out, radius);
+    out = putLiteral(out, " <");
+    out = putPovTriple(out, from.x, from.z, from.y);
+    textWritten(sink, putLiteral(out, ">\n"));
 }
 
 void putSculptorSphere(TextSink& sink, const Vec3& from, float radius) {
-    putText(sink, "Sphere = ");
-    putG(sink, from.x);
-    putText(sink, " ");
-    putG(sink, from.z);
-    putText(sink, " ");
-    putG(sink, from.y);
-    putText(sink, " 1.0 ");
-    putG(sink, radius);
-    putText(sink, "\n");
+    char* out = putLiteral(textRoom(sink, kLineRoom), "Sphere = ");
+    out = formatFloatG(out, from.x);
+    *out++ = ' ';
+    out = formatFloatG(out, from.z);
+    *out++ = ' ';
+    out = formatFloatG(out, from.y);
+    out = putLiteral(out, " 1.0 ");
+    out = formatFloatG(out, radius);
+    textWritten(sink, putLiteral(out, "\n"));
 }
 
 // Colours share the eight files by their remainder; a negative colour by its non-negative one.
@@ -121,11 +137,10 @@ void placeBaseElement(const Vec3& from, const Vec3& to, const Vec3& up, int16_t 
     if (!measureSegment(from, to, measure)) {
         return;
     }
-    const SegmentFrame frame = buildSegmentFrame(measure.delta, up);
     const OutputFormat format = outputState.format;
     const bool writesLine = format == OutputFormat::DxfPolyface || writesSceneElements(format);
     if (!writesLine) {
-        copyPlacedMesh(from, measure, frame);
+        copyPlacedMesh(from, measure, buildSegmentFrame(measure, up));
         writePolygons(baseElement.baseVertexCount, baseElement.baseFaceCount, colour);
         return;
     }
@@ -140,10 +155,10 @@ void placeBaseElement(const Vec3& from, const Vec3& to, const Vec3& up, int16_t 
     sink.stream = stream;
     switch (format) {
         case OutputFormat::DxfPolyface:
-            insertDxfBlock(sink, from, measure, frame.dir, colour);
+            insertDxfBlock(sink, from, measure, segmentDirection(measure), colour);
             break;
         case OutputFormat::PovObjects:
-            placePovObject(sink, from, measure, frame.dir, colour);
+            placePovObject(sink, from, measure, segmentDirection(measure), colour);
             break;
         case OutputFormat::PovBlob:
         case OutputFormat::PovBlobSet:

@@ -46,11 +46,25 @@ void failOutputWrite() {
     fatalError("Can't continue writing outputfile");
 }
 
+namespace {
+
+// The program has a single thread, so a stream's lock is never contended: where the C
+// library offers writing without taking it, that saves most of the cost of a short write.
+std::size_t writeOneItem(const void* bytes, std::size_t length, std::FILE* stream) {
+#if defined(__GLIBC__)
+    return fwrite_unlocked(bytes, length, 1, stream);
+#else
+    return std::fwrite(bytes, length, 1, stream);
+#endif
+}
+
+}  // namespace
+
 void writeChecked(std::FILE* stream, const void* bytes, std::size_t length) {
     if (length == 0) {
         return;  // fwrite reports no item written for an empty one
     }
-    if (std::fwrite(bytes, length, 1, stream) != 1) {
+    if (writeOneItem(bytes, length, stream) != 1) {
         failOutputWrite();
     }
 }

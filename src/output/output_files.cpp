@@ -82,23 +82,26 @@ void putBaseElementBlock(TextSink& sink) {
     putText(sink, "1001\nRAMULUS\n1071\n18500\n1070\n11003\n1000\n<byblock>\n1070\n10999\n");
     for (int i = 1; i <= baseElement.baseVertexCount; ++i) {
         const Vec3& vertex = baseElement.baseVertices[i];
-        putText(sink, "0\nVERTEX\n8\n0\n62\n0\n10\n");
-        putG(sink, vertex.x);
-        putText(sink, "\n20\n");
-        putG(sink, vertex.y);
-        putText(sink, "\n30\n");
-        putG(sink, vertex.z);
-        putText(sink, "\n70\n192\n");
+        char* out = putLiteral(textRoom(sink, 64 + 3 * kFloatGRoom), "0\nVERTEX\n8\n0\n62\n0\n10\n");
+        out = formatFloatG(out, vertex.x);
+        out = putLiteral(out, "\n20\n");
+        out = formatFloatG(out, vertex.y);
+        out = putLiteral(out, "\n30\n");
+        out = formatFloatG(out, vertex.z);
+        textWritten(sink, putLiteral(out, "\n70\n192\n"));
     }
     for (int i = 1; i <= baseElement.baseFaceCount; ++i) {
         const Face& face = baseElement.baseFaces[i];
-        putText(sink, "0\nVERTEX\n8\n0\n62\n0\n10\n0\n20\n0\n30\n0\n70\n128\n");
-        const char* codes[4] = {"71\n", "72\n", "73\n", "74\n"};
-        for (int corner = 0; corner < 4; ++corner) {
-            putText(sink, codes[corner]);
-            putInt(sink, face.index[corner]);
-            putText(sink, "\n");
-        }
+        char* out = putLiteral(textRoom(sink, 64 + 4 * kIntRoom),
+                               "0\nVERTEX\n8\n0\n62\n0\n10\n0\n20\n0\n30\n0\n70\n128\n71\n");
+        out = putInt(out, face.index[0]);
+        out = putLiteral(out, "\n72\n");
+        out = putInt(out, face.index[1]);
+        out = putLiteral(out, "\n73\n");
+        out = putInt(out, face.index[2]);
+        out = putLiteral(out, "\n74\n");
+        out = putInt(out, face.index[3]);
+        textWritten(sink, putLiteral(out, "\n"));
     }
     putText(sink, "0\nSEQEND\n8\n0\n0\nENDBLK\n8\n0\n0\nENDSEC\n");
 }

@@ -77,7 +77,7 @@ bool prepareSolid(const Vec3& from, const Vec3& to, const Vec3& up, SegmentMeasu
     if (writesSceneElements(outputState.format) || !measureSegment(from, to, measure)) {
         return false;
     }
-    section = crossSectionOf(buildSegmentFrame(measure.delta, up));
+    section = crossSectionOf(buildSegmentFrame(measure, up));
     return true;
 }
 

@@ -16,7 +16,8 @@ bool measureSegment(const Vec3& from, const Vec3& to, SegmentMeasure& measure) {
         lowestZ = to.z;
     }
     measure.delta = {to.x - from.x, to.y - from.y, to.z - from.z};
-    measure.length = vectorLength(measure.delta);
+    measure.unroundedLength = std::sqrt(squaredLength(measure.delta));
+    measure.length = static_cast<float>(measure.unroundedLength);
     if (measure.length == 0.0f) {
         return false;
     }
@@ -41,10 +42,15 @@ Vec3 leastAlignedAxis(const Vec3& dir) {
 
 }  // namespace
 
-SegmentFrame buildSegmentFrame(const Vec3& delta, const Vec3& up) {
+Vec3 segmentDirection(const SegmentMeasure& measure) {
+    Vec3 dir = measure.delta;
+    normalizeByLength(dir, measure.unroundedLength);
+    return dir;
+}
+
+SegmentFrame buildSegmentFrame(const SegmentMeasure& measure, const Vec3& up) {
     SegmentFrame frame;
-    frame.dir = delta;
-    normalize(frame.dir);
+    frame.dir = segmentDirection(measure);
     frame.up = up;
     if (normalize(frame.up)) {
         frame.side = cross(frame.dir, frame.up);

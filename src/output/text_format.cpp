@@ -1,5 +1,7 @@
 #include "output/text_format.h"
 
+#include "output/decimal_digits.h"
+
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -109,6 +111,24 @@ char* writeGeneral(char* out, uint32_t digits, int exponent) {
     return out;
 }
 
+// n divided by 10^digits and its remainder: a division by a constant for each count of
+// digits, which the compiler turns into a multiplication, rather than a 128-bit division.
+void splitAtPowerOfTen(uint64_t n, int digits, uint64_t& whole, uint64_t& fraction) {
+    switch (digits) {
+        case 1: whole = n / 10; break;
+        case 2: whole = n / 100; break;
+        case 3: whole = n / 1000; break;
+        case 4: whole = n / 10000; break;
+        case 5: whole = n / 100000; break;
+        case 6: whole = n / 1000000; break;
+        case 7: whole = n / 10000000; break;
+        case 8: whole = n / 100000000; break;
+        case 9: whole = n / 1000000000; break;
+        default: whole = n / 10000000000; break;
+    }
+    fraction = n - whole * kPowersOfTen[digits];
+}
+
 // The digits of |value| rounded to `digits` places after the point, as one integer
 // (whole part times 10^digits plus the fraction), computed exactly like sixSignificantDigits.
 // False where the whole part could pass 2^63, which the general conversion then handles.
@@ -135,14 +155,54 @@ bool fixedDigits(double value, int digits, uint64_t& whole, uint64_t& fraction) 
             ++scaled;
         }
     }
-    whole = static_cast<uint64_t>(scaled / scale);
-    fraction = static_cast<uint64_t>(scaled % scale);
+    if ((scaled >> 64) != 0) {
+        whole = static_cast<uint64_t>(scaled / scale);
+        fraction = static_cast<uint64_t>(scaled % scale);
+        return true;
+    }
+    splitAtPowerOfTen(static_cast<uint64_t>(scaled), digits, whole, fraction);
     return true;
 }
 
-}  // namespace
+// "%.<Digits>f" when one rounding of value 10^Digits in double precision already decides
+// the digits: below 2^40 the product is within 2^-14 of the exact one, so unless its
+// fraction lies that close to one half, both round to the same integer. The few
+// near-halfway products (ties among them) return nullptr and take the exact route. The
+// count of digits is a constant here, so every division is a multiplication.
+template <int Digits>
+char* quickFixed(char* out, double value) {
+    constexpr uint64_t kScale = kPowersOfTen[Digits];
+    const double scaled = std::fabs(value) * static_cast<double>(kScale);
+    if (!(scaled < 0x1p40)) {
+        return nullptr;  // also not a number
+    }
+    const auto truncated = static_cast<uint64_t>(scaled);
+    const double fraction = scaled - static_cast<double>(truncated);  // exact
+    constexpr double kMargin = 0x1p-12;
+    if (fraction > 0.5 - kMargin && fraction < 0.5 + kMargin) {
+        return nullptr;
+    }
+    const uint64_t rounded = truncated + (fraction > 0.5 ? 1 : 0);
+    const uint64_t whole = rounded / kScale;
+    uint64_t rest = rounded - whole * kScale;
+    *out = '-';  // printf keeps the sign of a negative value that rounds to zero
+    out += std::signbit(value) ? 1 : 0;
+    out = writeUnsigned(out, whole);
+    *out = '.';
+    char* at = out + 1 + Digits;
+    for (int left = Digits; left >= 2; left -= 2) {
+        at -= 2;
+        storeDigitPair(at, static_cast<uint32_t>(rest % 100));
+        rest /= 100;
+    }
+    if constexpr (Digits % 2 != 0) {
+        out[1] = static_cast<char>('0' + rest);
+    }
+    return out + 1 + Digits;
+}
 
-char* formatFixed(char* out, double value, int digits) {
+// Every value and count of digits, exactly; out of line, since most values take the quick route.
+[[gnu::noinline]] char* formatFixedExactly(char* out, double value, int digits) {
     uint64_t whole = 0;
     uint64_t fraction = 0;
     if (digits < 1 || digits > 10 || !fixedDigits(value, digits, whole, fraction)) {
@@ -151,13 +211,27 @@ char* formatFixed(char* out, double value, int digits) {
     if (std::signbit(value)) {
         *out++ = '-';  // printf keeps the sign of a negative value that rounds to zero
     }
-    out = std::to_chars(out, out + kNumberRoom, whole).ptr;
+    out = writeUnsigned(out, whole);
     *out++ = '.';
     for (int i = digits - 1; i >= 0; --i) {
         out[i] = static_cast<char>('0' + fraction % 10);
         fraction /= 10;
     }
     return out + digits;
+}
+
+}  // namespace
+
+char* formatFixed(char* out, double value, int digits) {
+    char* quick = nullptr;
+    switch (digits) {  // the counts the outputs and the neuron text use
+        case 2: quick = quickFixed<2>(out, value); break;
+        case 3: quick = quickFixed<3>(out, value); break;
+        case 4: quick = quickFixed<4>(out, value); break;
+        case 6: quick = quickFixed<6>(out, value); break;
+        default: break;
+    }
+    return quick != nullptr ? quick : formatFixedExactly(out, value, digits);
 }
 
 // std::to_chars with an explicit precision is defined to give exactly the text of the
@@ -182,7 +256,11 @@ char* formatF(char* out, double value) {
 }
 
 char* formatInt(char* out, long value) {
-    return std::to_chars(out, out + kNumberRoom, value).ptr;
+    if (value < 0) {
+        *out++ = '-';
+        return writeUnsigned(out, 0 - static_cast<unsigned long>(value));
+    }
+    return writeUnsigned(out, static_cast<unsigned long>(value));
 }
 
 }  // namespace arborist

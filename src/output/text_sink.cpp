@@ -16,4 +16,13 @@ void putLongText(TextSink& sink, std::string_view text) {
     writeChecked(sink.stream, text.data(), text.size());
 }
 
+TextPiece numberedPiece(std::string_view before, long number, std::string_view after) {
+    TextPiece piece;
+    char* out = putText(piece.text, before);
+    out = putInt(out, number);
+    out = putText(out, after);
+    piece.length = static_cast<std::size_t>(out - piece.text);
+    return piece;
+}
+
 }  // namespace arborist

@@ -1,7 +1,9 @@
 // A stack buffer in which a writer assembles its text before handing it to the output
-// stream in one write: no printf parsing per number and no library call per piece.
+// stream in one write: no printf parsing per number and no library call per piece. A
+// writer asks for room once per line or record and then writes it with plain pointers.
 #pragma once
 
+#include "output/decimal_digits.h"
 #include "output/text_format.h"
 
 #include <cstddef>
@@ -13,6 +15,11 @@ namespace arborist {
 
 constexpr std::size_t kTextSinkBytes = 8192;
 constexpr std::size_t kNumberRoom = 512;  // enough for any single formatted number
+
+// Room that one number of each kind takes, with the bytes its writer may store past its end.
+constexpr std::size_t kFloatGRoom = 32;  // "%g" of a float: at most 13 characters
+constexpr std::size_t kFloatFRoom = 64;  // "%f" of a float: at most 47 characters
+constexpr std::size_t kIntRoom = 24;
 
 struct TextSink {
     std::FILE* stream = nullptr;
@@ -29,6 +36,17 @@ inline void makeRoom(TextSink& sink, std::size_t length) {
     }
 }
 
+// Where to write up to length more bytes (at most kTextSinkBytes), after what is assembled.
+inline char* textRoom(TextSink& sink, std::size_t length) {
+    makeRoom(sink, length);
+    return sink.buffer + sink.used;
+}
+
+// Takes everything written from textRoom up to end into the assembled text.
+inline void textWritten(TextSink& sink, const char* end) {
+    sink.used = static_cast<std::size_t>(end - sink.buffer);
+}
+
 // Writes text longer than the buffer straight to the stream (after what is assembled).
 void putLongText(TextSink& sink, std::string_view text);
 
@@ -42,19 +60,40 @@ inline void putText(TextSink& sink, std::string_view text) {
     sink.used += text.size();
 }
 
-inline void putG(TextSink& sink, double value) {
-    makeRoom(sink, kNumberRoom);
-    sink.used = static_cast<std::size_t>(formatG(sink.buffer + sink.used, value) - sink.buffer);
+// Pieces written at a position in the room asked for; each returns the position after it.
+
+// A constant piece: its length is known when the program is compiled.
+template <std::size_t N>
+inline char* putLiteral(char* out, const char (&text)[N]) {
+    std::memcpy(out, text, N - 1);
+    return out + (N - 1);
 }
 
-inline void putF(TextSink& sink, double value) {
-    makeRoom(sink, kNumberRoom);
-    sink.used = static_cast<std::size_t>(formatF(sink.buffer + sink.used, value) - sink.buffer);
+inline char* putText(char* out, std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
 }
 
-inline void putInt(TextSink& sink, long value) {
-    makeRoom(sink, kNumberRoom);
-    sink.used = static_cast<std::size_t>(formatInt(sink.buffer + sink.used, value) - sink.buffer);
+inline char* putInt(char* out, long value) {
+    if (value >= 0) {
+        return writeUnsigned(out, static_cast<unsigned long>(value));
+    }
+    return formatInt(out, value);
+}
+
+// A piece of text that stays the same through a whole call (it holds the colour, say),
+// assembled once and then copied as it stands.
+struct TextPiece {
+    char text[112];
+    std::size_t length = 0;
+};
+
+// before, the number in decimal, after; the three together at most 100 characters.
+TextPiece numberedPiece(std::string_view before, long number, std::string_view after);
+
+inline char* putPiece(char* out, const TextPiece& piece) {
+    std::memcpy(out, piece.text, piece.length);
+    return out + piece.length;
 }
 
 }  // namespace arborist

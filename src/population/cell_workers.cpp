@@ -54,7 +54,9 @@ bool readExactly(int file, void* bytes, std::size_t size) {
     // Each cell allocates its working buffers (megabytes) and releases them. Mapped afresh
     // for each cell, they cost only the pages the cell touches; left to the allocator's
     // own threshold, which rises after the first release, they would grow and shrink the
-    // heap for every cell, which costs the system more than the cell.
+    // heap for every cell, which costs the system more than the cell. String buffers of
+    // -S 8192 and more are mapped by the string memory itself; this covers the smaller
+    // ones (2 MB by default) and the turtle's stores.
     ::mallopt(M_MMAP_THRESHOLD, kMappedAllocation);
     int64_t cell = 0;
     while (readExactly(taskFile, &cell, sizeof cell)) {

@@ -19,11 +19,11 @@ char* appendText(char* out, const char* text) {
 }
 
 char* appendPoint(char* out, const Vec3& point) {
-    out = formatF(out, point.x);
+    out = formatFloatF(out, point.x);
     *out++ = ' ';
-    out = formatF(out, point.y);
+    out = formatFloatF(out, point.y);
     *out++ = ' ';
-    out = formatF(out, point.z);
+    out = formatFloatF(out, point.z);
     *out++ = ' ';
     return out;
 }
@@ -60,7 +60,7 @@ void writeCompartmentLine(const Vec3& end, float radius) {
     out = formatInt(out, walk.swcType);
     *out++ = ' ';
     out = appendPoint(out, end);
-    out = formatF(out, radius);
+    out = formatFloatF(out, radius);
     *out++ = ' ';
     out = formatInt(out, turtle.swcParent);
     *out++ = '\n';

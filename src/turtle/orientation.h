@@ -17,7 +17,7 @@ Matrix3 rotationMatrix(float theta, const Vec3& k);
 
 Vec3 multiply(const Matrix3& matrix, const Vec3& v);
 
-// Turns a and b about k by theta and renormalises them.
+// Turns a and b (two different vectors) about k by theta and renormalises them.
 void rotatePair(Vec3& a, Vec3& b, const Vec3& k, float theta);
 
 }  // namespace arborist

@@ -65,20 +65,67 @@ bool readPlainDecimal(const char* text, std::size_t length, float& value) {
     return true;
 }
 
+// The form the growth models write, "-12.25)": an optional minus, at most 15 digits with
+// or without a point, and the ")" right after them, read in one pass. Exact for the same
+// reason as readPlainDecimal, whose checks it repeats.
+bool readModelDecimal(const char* text, float& value, const char*& close) {
+    const char* at = text;
+    const bool negative = *at == '-';
+    at += negative ? 1 : 0;
+    uint64_t digits = 0;
+    const char* firstDigit = at;
+    for (; static_cast<unsigned char>(*at - '0') < 10; ++at) {
+        digits = digits * 10 + static_cast<uint64_t>(*at - '0');
+    }
+    int afterPoint = 0;
+    int count = static_cast<int>(at - firstDigit);
+    if (*at == '.') {
+        const char* fractionStart = ++at;
+        for (; static_cast<unsigned char>(*at - '0') < 10; ++at) {
+            digits = digits * 10 + static_cast<uint64_t>(*at - '0');
+        }
+        afterPoint = static_cast<int>(at - fractionStart);
+        count += afterPoint;
+    }
+    if (*at != ')' || count == 0 || count > 15) {
+        return false;
+    }
+    const double quotient = static_cast<double>(digits) / kPowersOfTen[afterPoint];
+    const uint64_t bits = std::bit_cast<uint64_t>(quotient);
+    const bool halfway = (bits & ((uint64_t{1} << 29) - 1)) == (uint64_t{1} << 28);
+    if (halfway || (quotient != 0.0 && quotient < 1.2e-38)) {
+        return false;
+    }
+    value = static_cast<float>(negative ? -quotient : quotient);
+    close = at;
+    return true;
+}
+
+// Any other parameter text: up to the next ")" (or the end of the string), read as strtof
+// reads it, by readPlainDecimal where it can. Kept out of line: it is rare.
+[[gnu::noinline]] float readGeneralParameter(const char* text, const char*& close) {
+    close = std::strchr(text, ')');
+    const std::size_t length = close != nullptr ? static_cast<std::size_t>(close - text) : std::strlen(text);
+    close = text + length;
+    float value = 0.0f;
+    if (!readPlainDecimal(text, length, value)) {
+        // The number is read from a terminated copy, so that it cannot run past the ")".
+        const std::string copy(text, length);
+        value = std::strtof(copy.c_str(), nullptr);
+    }
+    return value;
+}
+
 }  // namespace
 
 float readParameter(const char* lString, int64_t& index) {
     const char* text = lString + index + 2;
-    const char* close = std::strchr(text, ')');
-    const std::size_t length = close != nullptr ? static_cast<std::size_t>(close - text) : std::strlen(text);
-    index += 2 + static_cast<int64_t>(length);
-
     float value = 0.0f;
-    if (!readPlainDecimal(text, length, value)) {
-        // The number is read from a terminated copy, so that it cannot run past the ")".
-        std::string copy(text, length);
-        value = std::strtof(copy.c_str(), nullptr);
+    const char* close = nullptr;
+    if (!readModelDecimal(text, value, close)) {
+        value = readGeneralParameter(text, close);
     }
+    index = close - lString;
     if (turtleWalk.fractionalMode) {
         value *= runSettings.depthFraction;
     }

@@ -27,13 +27,41 @@ void listLString(const char* lString, std::size_t length) {
     printMessage("\n");
 }
 
+float progressProduct(int64_t index) {
+    return static_cast<float>(static_cast<uint32_t>(index)) * progressMeter.scale;
+}
+
 // The meter's own test, inlined: most symbols do not change the printed percentage.
 void stepProgress(int64_t index) {
-    const float product = static_cast<float>(static_cast<uint32_t>(index)) * progressMeter.scale;
+    const float product = progressProduct(index);
     if (product >= static_cast<float>(progressMeter.lastPercentage) + 1.0f ||
         product < static_cast<float>(progressMeter.lastPercentage)) {
         progressStep(static_cast<uint32_t>(index));
     }
+}
+
+// The next index after this one at which stepProgress can print. Until the index wraps
+// at 2^32 the product never decreases, and after a step it is at least the percentage
+// printed, so the test can only pass where the product first reaches the next whole
+// percentage, or where the index wraps: found by halving, so that the walk compares one
+// index per symbol and still steps the meter exactly where it would at every symbol.
+int64_t nextProgressIndex(int64_t index) {
+    const float next = static_cast<float>(progressMeter.lastPercentage) + 1.0f;
+    const int64_t wrap = (index | int64_t{0xFFFFFFFF}) + 1;
+    int64_t low = index;  // the product here is below next
+    int64_t high = wrap;  // the test passes here (or the index wraps)
+    if (progressProduct(index) >= next) {
+        return index + 1;
+    }
+    while (high - low > 1) {
+        const int64_t middle = low + (high - low) / 2;
+        if (progressProduct(middle) >= next) {
+            high = middle;
+        } else {
+            low = middle;
+        }
+    }
+    return high;
 }
 
 bool beyondPolygonLimit() {
@@ -55,8 +83,12 @@ WalkOutcome interpretLString() {
     openOutput();
     progressStart(static_cast<uint32_t>(length));
     WalkOutcome outcome;
+    int64_t nextProgress = 0;
     for (int64_t index = 0; lString[index] != '\0'; ++index) {
-        stepProgress(index);
+        if (index >= nextProgress) {
+            stepProgress(index);
+            nextProgress = nextProgressIndex(index);
+        }
         if (beyondPolygonLimit()) {
             outcome.stoppedAtObjectLimit = true;
             break;

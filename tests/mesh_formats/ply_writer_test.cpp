@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,22 @@ TEST(PlyWriter, NothingDrawnHasNoVerticesAndNoFaces) {
     const PlyFile file = written([] {});
     EXPECT_NE(file.header.find("element vertex 0\n"), std::string::npos);
     EXPECT_NE(file.header.find("element face 0\n"), std::string::npos);
+}
+
+// A first mesh whose faces are all left out (a corner at infinity) adds no vertex and no
+// face, and starts no stream with an empty piece.
+TEST(PlyWriter, AMeshWithEveryFaceLeftOutAddsNothing) {
+    const PlyFile file = written([] {
+        const float infinity = std::numeric_limits<float>::infinity();
+        vertexTable[1] = {infinity, 0, 0};
+        vertexTable[2] = {1, 0, 0};
+        vertexTable[3] = {0, 1, 0};
+        faceTable[1] = Face{{1, 2, 3, 3}};
+        writePolygons(3, 1, 2);
+        testing::drawTestBlock();
+    });
+    EXPECT_EQ(file.vertices.size(), 8u);
+    EXPECT_EQ(file.faces.size(), 12u);
 }
 
 // ---- rejects with this message ----

@@ -113,6 +113,24 @@ TEST(PolygonWriter, EachFormatWritesTheMeshAsItsOwnText) {
     }
 }
 
+// Every corner is written with the coordinates its slot holds at the call, whether or not
+// the slot lies among the mesh's own vertices, and a second mesh in the same slots is
+// written with its own.
+TEST(PolygonWriter, CornersAreTheVertexTableAsItStandsAtEachCall) {
+    OutputSession session(OutputFormat::RawTriangles);
+    session.open();
+    setVertices({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 3, 4}});
+    setFaces({{{1, 2, 5, 5}}});
+    writePolygons(4, 1, 2);  // the face names slot 5, beyond the four vertices
+    setVertices({{0, 0, 0.25f}, {1, 0, 0.25f}, {1, 1, 0.25f}, {0, 1, 0.25f}, {2, 3, 5}});
+    setFaces({{{1, 2, 5, 5}}, {{1, 2, 3, 4}}});
+    writePolygons(4, 2, 2);
+    std::fflush(outputState.outputStream);
+    EXPECT_EQ(session.contents("output.raw"),
+              "0 0 0 1 0 0 2 3 4\n"
+              "0 0 0.25 1 0 0.25 2 3 5\n0 0 0.25 1 0 0.25 1 1 0.25\n0 0 0.25 1 1 0.25 0 1 0.25\n");
+}
+
 TEST(PolygonWriter, PovPigmentIsTheColourModulo16WithTheSignOfTheColour) {
     const std::pair<int16_t, const char*> cases[] = {{2, "col_2"}, {18, "col_2"}, {17, "col_1"},
                                                      {-3, "col_-3"}, {-19, "col_-3"}, {16, "col_0"}};

@@ -1,5 +1,6 @@
 #include "turtle/commands.h"
 
+#include "driver/console.h"
 #include "driver/run_settings.h"
 #include "output/output_files.h"
 #include "support/test_support.h"
@@ -294,6 +295,36 @@ TEST(Walk, AnUnclosedParameterEndsTheWalk) {
     const auto result = walkString("F(50", OutputFormat::RawTriangles);
     EXPECT_FALSE(result.fatal);
     EXPECT_NE(result.console.find("Objects        : 6\n"), std::string::npos);
+}
+
+// The walk steps the meter only where its percentage can change; what it prints must be
+// what stepping it at every symbol the walk visits prints.
+TEST(Walk, TheMeterPrintsWhatSteppingItAtEverySymbolPrints) {
+    testing::ScratchDirectory scratch;
+    struct Case {
+        std::string piece;  // repeated; a parameter makes the walk skip to its ")"
+        int visitEvery;
+    };
+    for (const Case& c : {Case{"F+F-", 1}, Case{"F(1)", 4}}) {
+        for (const int repeats : {1, 3, 25, 26, 250, 2500, 30001}) {
+            std::string lString;
+            for (int i = 0; i < repeats; ++i) {
+                lString += c.piece;
+            }
+            const auto result = walkString(lString, OutputFormat::SouthamptonArchive);
+            resetConsole();
+            const std::string progress = testing::captureOutput([&] {
+                progressStart(static_cast<uint32_t>(lString.size()));
+                for (std::size_t i = 0; i < lString.size(); i += static_cast<std::size_t>(c.visitEvery)) {
+                    progressStep(static_cast<uint32_t>(i));
+                }
+                progressClear();
+            });
+            EXPECT_EQ(result.console, "Turner Southampton Archive file      : output.swc\n" + progress +
+                                          "Objects        : 0\n")
+                << c.piece << " x " << repeats;
+        }
+    }
 }
 
 }  // namespace

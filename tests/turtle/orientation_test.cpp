@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace arborist {
 namespace {
@@ -45,6 +46,37 @@ TEST(RotationMatrix, ZeroAngleIsTheIdentityForAUnitAxis) {
             EXPECT_NEAR(m.m[i][j], i == j ? 1.0f : 0.0f, 1e-7f);
         }
     }
+}
+
+// The cosine and sine of recent angles are kept: a matrix must not depend on the angles
+// asked for before it. The same angles in two orders give the same matrices, bit for bit.
+TEST(RotationMatrix, DoesNotDependOnTheAnglesBeforeIt) {
+    std::mt19937 generator(5);
+    std::uniform_real_distribution<float> angle(-3.2f, 3.2f);
+    std::vector<float> angles{0.0f, -0.0f, 0.4485496f, -0.4485496f, 0.4485496f};
+    for (int i = 0; i < 200; ++i) {
+        const float a = angle(generator);
+        angles.insert(angles.end(), {a, -a, a, std::nextafter(a, 4.0f), a});
+    }
+    const Vec3 axis{0.36f, 0.48f, 0.8f};
+    auto bitsOf = [&](float theta) {
+        const Matrix3 m = rotationMatrix(theta, axis);
+        std::string bits;
+        for (const auto& row : m.m) {
+            for (const float entry : row) {
+                bits += std::to_string(std::bit_cast<uint32_t>(entry)) + " ";
+            }
+        }
+        return bits;
+    };
+    std::vector<std::string> forwards;
+    for (const float theta : angles) {
+        forwards.push_back(bitsOf(theta));
+    }
+    for (std::size_t i = angles.size(); i-- > 0;) {
+        EXPECT_EQ(bitsOf(angles[i]), forwards[i]) << angles[i];
+    }
+    EXPECT_NE(forwards[0], forwards[2]);
 }
 
 TEST(Normalize, ScalesToUnitLengthAndLeavesAZeroVector) {
