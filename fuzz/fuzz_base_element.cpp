@@ -17,8 +17,6 @@ namespace {
 // past 8 and below 0 for the blob set) and a random turn.
 constexpr char kWalk[] = "F[+F(0)]&(45)F[-F]c(10)Z~F[c(-3)^F]|F$F";
 
-constexpr const char* kFormats[] = {nullptr, "-v", "-b", "-B", "-O", "-d", "-3", "-R", "-V", "-T"};
-
 // The values that the ls reader gives a file with the angle 25.7 and the thickness 8.
 void setLsValues() {
     arborist::RunSettings& s = arborist::runSettings;
@@ -37,11 +35,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     arborist::fuzz::writeFile("fuzz.vol", data, size);
-    for (const char* format : kFormats) {
+    for (unsigned choice = 0; choice < arborist::fuzz::kOutputFormatChoices; ++choice) {
         std::vector<std::string> words{"arborist", "-S1", "-L0", "-g", "-X", "fuzz"};
-        if (format != nullptr) {
-            words.push_back(format);
-        }
+        arborist::fuzz::addOutputFormat(words, choice);
         words.push_back("walk");
         arborist::fuzz::CommandLine commandLine(words);
         arborist::fuzz::runStage(commandLine, [] {

@@ -1,8 +1,7 @@
 // The L-string: walked by the turtle into the output file, as the driver's last stage does.
 // The first two bytes of the input choose the format and the options; the rest is the
 // string (cut to the 16-Kbyte string size).
-//   byte 0 modulo 17: the format: none (VOL), -v, -b, -B, -O, -d, -3, -R, -V, -T, -B -c, or
-//   -o with the names walk.glb, walk.gltf, walk.obj, walk.ply, walk.stl, walk.png (32 x 24)
+//   byte 0: the format (fuzz_support.h, addOutputFormat)
 //   byte 1, bit 0: -i; bit 1: -g; bit 2: fractional depth (the fraction is byte 1's top
 //   three bits, in eighths, so that 0 is possible); bit 3: -L 30; bit 4: -P 0.5;
 //   bit 5: -X e (a cube); bit 6: -t 5; bit 7: -p 50
@@ -36,19 +35,8 @@ void setLsValues(unsigned options) {
 }
 
 std::vector<std::string> commandLineOf(unsigned format, unsigned options) {
-    static constexpr const char* kFormats[] = {nullptr,        "-v",          "-b",          "-B",
-                                               "-O",           "-d",          "-3",          "-R",
-                                               "-V",           "-T",          "-Bc",         "-owalk.glb",
-                                               "-owalk.gltf",  "-owalk.obj",  "-owalk.ply",  "-owalk.stl",
-                                               "-owalk.png"};
-    constexpr unsigned kFormatCount = sizeof kFormats / sizeof kFormats[0];
     std::vector<std::string> words{"arborist", "-S" + std::to_string(kStringKbytes)};
-    if (kFormats[format % kFormatCount] != nullptr) {
-        words.push_back(kFormats[format % kFormatCount]);
-    }
-    if (format % kFormatCount == kFormatCount - 1) {
-        words.push_back("-W32x24");  // a small picture: drawing it is not what is tested here
-    }
+    arborist::fuzz::addOutputFormat(words, format);
     const struct {
         unsigned bit;
         const char* word;

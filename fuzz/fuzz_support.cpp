@@ -100,6 +100,31 @@ void copyFixture(const char* path, const char* name) {
     fs::copy_file(fs::path(ARBORIST_FIXTURES) / path, name, fs::copy_options::overwrite_existing);
 }
 
+void addOutputFormat(std::vector<std::string>& words, unsigned choice) {
+    static constexpr const char* kFormats[kOutputFormatChoices] = {
+        nullptr,    "-v",          "-b",         "-B",         "-O",         "-d",
+        "-3",       "-R",          "-V",         "-T",         "-Bc",        "-oout.glb",
+        "-oout.gltf", "-oout.obj", "-oout.ply",  "-oout.stl",  "-oout.png"};
+    const unsigned format = choice % kOutputFormatChoices;
+    if (kFormats[format] != nullptr) {
+        words.emplace_back(kFormats[format]);
+    }
+    if (format == kOutputFormatChoices - 1) {
+        words.emplace_back("-W32x24");  // a small picture: drawing it is not what is tested here
+    }
+}
+
+void addWalkOptions(std::vector<std::string>& words, unsigned choice) {
+    addOutputFormat(words, choice);
+    const unsigned flags = choice / kOutputFormatChoices;
+    if ((flags & 1u) != 0) {
+        words.emplace_back("-g");
+    }
+    if ((flags & 2u) != 0) {
+        words.emplace_back("-Xe");
+    }
+}
+
 void finishRun() {
     resetProcessState();
 }

@@ -29,6 +29,17 @@ void copyFixture(const char* path, const char* name);
 using testing::CommandLine;
 using testing::startRun;
 
+// The output format chosen by a byte of the input, modulo kOutputFormatChoices: none (VOL),
+// -v, -b, -B, -O, -d, -3, -R, -V, -T, -Bc, or -o with the names out.glb, out.gltf, out.obj,
+// out.ply, out.stl and out.png (a picture of 32 x 24). Adds the words to the command line.
+constexpr unsigned kOutputFormatChoices = 17;
+void addOutputFormat(std::vector<std::string>& words, unsigned choice);
+
+// The options of the walk that a file target adds, chosen by one byte of the input: modulo
+// kOutputFormatChoices the format (addOutputFormat); divided by it, bit 0 -g and bit 1 -Xe
+// (the cube element, which the target copies into its scratch directory as e.vol).
+void addWalkOptions(std::vector<std::string>& words, unsigned choice);
+
 // Puts the process state back to its start, so that nothing of one input outlives it.
 void finishRun();
 

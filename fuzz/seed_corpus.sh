@@ -57,17 +57,25 @@ a\n-v
 -W\n9\n-o\no.png\na
 LINES
 
+# The byte that chooses the walk's options of the file targets (see fuzz_support.h): every
+# format in turn, the second round with the ground plane.
+walk=0
+walk_byte() {
+  printf "\\x$(printf %02x $((walk % 17 + 17 * (walk / 17 % 2))))"
+  walk=$((walk + 1))
+}
+
 # ls files: the first byte asks for -u 3 and -S 8 (0x3B); all examples and fixtures.
 for file in examples/*.ls tests/fixtures/ls/*.ls; do
-  { printf '\x3b'; cat "$file"; } > "$corpus/ls_file/$(basename "$file" .ls)"
+  { printf '\x3b'; walk_byte; cat "$file"; } > "$corpus/ls_file/$(basename "$file" .ls)"
 done
 
 # Parameter files: each with the three models (-M, -H, -Y) and -S 8, seed 0.
 for file in examples/*.prm tests/fixtures/models/*.prm; do
   name=$(basename "$file" .prm)
-  { printf '\x09'; cat "$file"; } > "$corpus/parameter_file/${name}_M"
-  { printf '\x0a'; cat "$file"; } > "$corpus/parameter_file/${name}_H"
-  { printf '\x0b'; cat "$file"; } > "$corpus/parameter_file/${name}_Y"
+  { printf '\x09'; walk_byte; cat "$file"; } > "$corpus/parameter_file/${name}_M"
+  { printf '\x0a'; walk_byte; cat "$file"; } > "$corpus/parameter_file/${name}_H"
+  { printf '\x0b'; walk_byte; cat "$file"; } > "$corpus/parameter_file/${name}_Y"
 done
 
 # Base elements: the fixtures, one read big-endian, one cut off inside a record.

@@ -1,8 +1,10 @@
 #include "driver/console.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace arborist {
@@ -47,7 +49,26 @@ int printMessage(const char* format, ...) {
     const Message message(format, arguments);
     va_end(arguments);
     std::fputs(message.text(), stdout);
-    return std::fflush(stdout);
+    flushStandardOutput();
+    return 0;
+}
+
+void flushStandardOutput() {
+    // A write that failed before this flush left the error flag set and its reason in errno;
+    // a flush that succeeds leaves errno as it found it, for whoever reports a failure next.
+    const int earlierError = errno;
+    if (std::ferror(stdout) == 0) {
+        errno = 0;
+    }
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
+        errno = earlierError;
+        return;
+    }
+    const std::string message =
+        std::string("Can't continue writing standard output: ") + std::strerror(errno != 0 ? errno : EIO);
+    std::fprintf(stderr, "\n\nError: %s\n\n", message.c_str());
+    std::fflush(stderr);
+    endRunWithFailure(message.c_str());
 }
 
 void fatalError(const char* format, ...) {

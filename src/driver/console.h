@@ -22,8 +22,13 @@ constexpr int kMessageBufferSize = 512;  // most messages fit; longer ones are p
 constexpr int kFileBufferSize = 30720;
 constexpr int kFileBufferSlots = 3;
 
-// Formats like printf, writes to standard output and flushes; returns the flush result.
+// Formats like printf, writes to standard output and flushes (flushStandardOutput);
+// returns the flush result.
 int printMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Flushes standard output. A write to it that failed ends the run with
+// "\n\nError: Can't continue writing standard output: <reason>\n\n" on standard error.
+void flushStandardOutput();
 
 // Prints "\n\nError: <message>\n\n" on standard output and ends the run with status 1.
 [[noreturn]] void fatalError(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -3,7 +3,9 @@
 #include "driver/console.h"
 #include "driver/options.h"
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string_view>
 
 namespace arborist {
@@ -77,7 +79,20 @@ void warnNotANumber(char letter, const std::string& text, const std::string& use
 }
 
 bool readOptionNumber(char letter, float& value) {
-    return readWithWarning(letter, value);
+    std::string text;
+    if (!queryOption(letter, text)) {
+        return false;
+    }
+    float parsed = value;
+    const NumberParse parse = parseNumber(text, parsed);
+    if (!std::isfinite(parsed)) {
+        fatalError("Option -%c: %s is not a finite number", letter, text.c_str());
+    }
+    if (parse != NumberParse::Whole) {
+        warnNotANumber(letter, text, shown(parsed));
+    }
+    value = parsed;
+    return true;
 }
 
 bool readOptionNumber(char letter, long& value) {
@@ -88,9 +103,28 @@ bool readOptionNumber(char letter, short& value) {
     return readWithWarning(letter, value);
 }
 
+bool readOptionNumber(char letter, long lowest, long highest, long& value) {
+    std::string text;
+    if (!queryOption(letter, text)) {
+        return false;
+    }
+    long parsed = value;
+    const NumberParse parse = parseNumber(text, parsed);
+    // "%ld" gives the largest or smallest long for a number beyond them: refused as well.
+    if (parsed < lowest || parsed > highest) {
+        fatalError("Option -%c: %s is not in the range %ld to %ld", letter, text.c_str(), lowest, highest);
+    }
+    if (parse != NumberParse::Whole) {
+        warnNotANumber(letter, text, shown(parsed));
+    }
+    value = parsed;
+    return true;
+}
+
 bool readObjectLimit(char letter, int32_t& limit) {
     long value = limit;
-    if (!readOptionNumber(letter, value)) {
+    if (!readOptionNumber(letter, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(),
+                          value)) {
         return false;
     }
     limit = static_cast<int32_t>(value);

@@ -2,7 +2,9 @@
 // scanf conversion, as the run always has. An argument that is no number at all keeps the
 // value the setting has; one that only begins with a number is read as far as the number
 // goes. Either way the run goes on and says so on standard error, naming the option, the
-// text and the value used instead. Every check of an option's value lives here.
+// text and the value used instead. A number the program cannot use stops the run: an
+// infinity or a NaN, or a whole number outside the range of its setting. Every check of an
+// option's value lives here.
 #pragma once
 
 #include <cstdint>
@@ -21,12 +23,17 @@ NumberParse parseNumber(const std::string& text, short& value);
 void warnNotANumber(char letter, const std::string& text, const std::string& used);
 
 // Whether the option is on the command line; if so its argument is parsed into value,
-// with the warning above when the argument is not wholly a number.
+// with the warning above when the argument is not wholly a number. A float that parses to
+// an infinity or a NaN ends the run with "Option -%c: %s is not a finite number".
 bool readOptionNumber(char letter, float& value);
 bool readOptionNumber(char letter, long& value);
 bool readOptionNumber(char letter, short& value);
 
-// The polygon limit (-p): a number as above, and a limit below 0 is compared as the
+// A whole number as above that must lie in lowest..highest; one outside ends the run with
+// "Option -%c: %s is not in the range %ld to %ld".
+bool readOptionNumber(char letter, long lowest, long highest, long& value);
+
+// The polygon limit (-p): a 32-bit number as above, and a limit below 0 is compared as the
 // unsigned count its bits make, which is no limit at all; a warning says so.
 bool readObjectLimit(char letter, int32_t& limit);
 

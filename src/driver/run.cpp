@@ -2,9 +2,11 @@
 
 #include "driver/console.h"
 #include "driver/help.h"
+#include "driver/input_file.h"
 #include "driver/option_values.h"
 #include "driver/options.h"
 #include "driver/run_settings.h"
+#include "driver/standard_descriptors.h"
 #include "driver/warnings.h"
 #include "driver/working_buffers.h"
 #include "distributions/parameter_table.h"
@@ -18,6 +20,7 @@
 #include "models/hillman_model.h"
 #include "mesh_formats/triangle_output.h"
 #include "models/neuron_string.h"
+#include "output/atomic_output.h"
 #include "output/base_element.h"
 #include "output/binary_io.h"
 #include "output/ground_plane.h"
@@ -33,7 +36,6 @@
 #include <cstdio>
 #include <ctime>
 #include <limits>
-#include <memory>
 #include <string>
 
 namespace arborist {
@@ -139,14 +141,6 @@ ModelSelectors readRunOptions() {
     return models;
 }
 
-namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-}  // namespace
-
 // The growth-model road: the parameter file is read by the chosen model's reader,
 // and the model writes the neuron into the L-string.
 void runGrowthModelRoad(const ModelSelectors& models) {
@@ -157,27 +151,26 @@ GrowthModel readGrowthModelParameters(const ModelSelectors& models) {
     seedRandom(0);
     allocateWorkingBuffers();
     const std::string fileName = findFileName();
-    const std::unique_ptr<std::FILE, FileCloser> parameterFile{std::fopen(fileName.c_str(), "r")};
-    if (!parameterFile) {
-        fatalError("Cannot find file [%s]", fileName.c_str());
-    }
+    const InputFile parameterFile = openInputFile(fileName, "Cannot find file");
     runSettings.angle = 0.7853982f;
     runSettings.segmentLength = 1.0f;
     runSettings.thickness = 1.0f;
     seedGrowthModels(std::bit_cast<uint32_t>(runSettings.seed));
+    GrowthModel model = GrowthModel::Tamori;
     if (models.burke) {
         printMessage("Burke-system file  : %s\n", fileName.c_str());
         readBurkeParameters(parameterFile.get());
-        return GrowthModel::BurkeMarks;
-    }
-    if (models.hillman) {
+        model = GrowthModel::BurkeMarks;
+    } else if (models.hillman) {
         printMessage("Hillman-system file  : %s\n", fileName.c_str());
         readHillmanParameters(parameterFile.get());
-        return GrowthModel::Hillman;
+        model = GrowthModel::Hillman;
+    } else {
+        printMessage("Tamori-system file  : %s\n", fileName.c_str());
+        readHillmanParameters(parameterFile.get());
     }
-    printMessage("Tamori-system file  : %s\n", fileName.c_str());
-    readHillmanParameters(parameterFile.get());
-    return GrowthModel::Tamori;
+    requireReadSucceeded(parameterFile.get(), fileName);
+    return model;
 }
 
 void buildNeuron(GrowthModel model) {
@@ -186,8 +179,8 @@ void buildNeuron(GrowthModel model) {
 
 void runLsRoad() {
     readLsFile();
-    short count = 0;
-    if (readOptionNumber('u', count)) {
+    long count = 0;
+    if (readOptionNumber('u', 0, std::numeric_limits<int16_t>::max(), count)) {
         printMessage("Mutating       : ..");
         for (int i = 1; i <= count; ++i) {
             printMessage("\b\b%-2d", i);
@@ -244,11 +237,19 @@ WalkOutcome runArguments(int argumentCount, char** argumentVector) {
 }
 
 int runProgram(int argumentCount, char** argumentVector) {
+    // A closed descriptor 0, 1 or 2 would be taken by the next file opened, and the console
+    // text would go into an output file.
+    if (!openClosedStandardDescriptors()) {
+        return 1;
+    }
+    removeOutputFilesOnSignals();
     try {
         runArguments(argumentCount, argumentVector);
+        flushStandardOutput();  // whatever the run printed last (help and version too) must have reached it
         return 0;
     } catch (const FatalError& failure) {
-        resetTriangleOutput();  // a file of the triangle formats is complete or absent
+        resetTriangleOutput();  // its scratch files closed, its unfinished files discarded
+        discardOutputFiles();   // every output file: complete or absent
         return failure.exitStatus;
     }
 }

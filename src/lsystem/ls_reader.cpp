@@ -1,38 +1,29 @@
 #include "lsystem/ls_reader.h"
 
 #include "driver/console.h"
+#include "driver/input_file.h"
 #include "driver/option_values.h"
 #include "driver/options.h"
 #include "driver/run_settings.h"
 #include "driver/warnings.h"
 #include "driver/working_buffers.h"
+#include "lsystem/ls_lines.h"
 #include "lsystem/rule_table.h"
 
+#include <cerrno>
 #include <cstring>
-#include <memory>
 
 namespace arborist {
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
-
-constexpr const char* kTokenSeparators = " \t\r\n#";
-
-// Comment lines (a '#' in the first column) may stand before every line of the file.
-std::string readLineSkippingComments(std::FILE* stream) {
-    std::string line;
-    while (readLine(stream, line) && !line.empty() && line[0] == '#') {
-    }
-    return line;
-}
+// The longest line text that is kept: a header line is cut there, and a longer axiom or
+// rule token stops the run as soon as it passes it.
+constexpr std::size_t kLongestLine = kMaxRuleLength;
 
 // A header number is read as "%f" from the start of the line; without one the field keeps its value.
-void parseLeadingFloat(const std::string& text, float& field) {
-    std::sscanf(text.c_str(), "%f", &field);
+void parseHeaderLine(std::FILE* stream, float& field) {
+    std::sscanf(readLineStart(stream, kLongestLine).c_str(), "%f", &field);
 }
 
 // The generation counter is 16-bit: the depth's whole part, plus one for a fraction, must
@@ -43,7 +34,7 @@ bool generationCountFits(float recursionDepth) {
 
 void readRecursionDepth(std::FILE* stream) {
     float recursionDepth = 0.0f;
-    parseLeadingFloat(readLineSkippingComments(stream), recursionDepth);
+    parseHeaderLine(stream, recursionDepth);
     readOptionNumber('r', recursionDepth);
     printMessage("Recursion depth: %g\n", recursionDepth);
     if (!generationCountFits(recursionDepth)) {  // also refuses a depth that is not a number
@@ -60,7 +51,7 @@ void readRecursionDepth(std::FILE* stream) {
 
 void readAngle(std::FILE* stream) {
     float degrees = runSettings.angle;
-    parseLeadingFloat(readLineSkippingComments(stream), degrees);
+    parseHeaderLine(stream, degrees);
     readOptionNumber('a', degrees);
     printMessage("Basic angle    : %g\n", degrees);
     runSettings.angle = static_cast<float>(degrees / 180.0 * 3.141592654);
@@ -68,13 +59,13 @@ void readAngle(std::FILE* stream) {
 
 void readThickness(std::FILE* stream) {
     float percent = runSettings.thickness;
-    parseLeadingFloat(readLineSkippingComments(stream), percent);
+    parseHeaderLine(stream, percent);
     printMessage("Thickness      : %g\n", percent);
     runSettings.thickness = static_cast<float>(percent / 100.0);
 }
 
 void readAxiom(std::FILE* stream) {
-    const std::string axiom = firstToken(readLineSkippingComments(stream));
+    const std::string axiom = readFirstToken(stream, kLongestLine);
     if (axiom.size() > static_cast<std::size_t>(kMaxRuleLength)) {
         fatalError("Axiom longer than %d characters", kMaxRuleLength);
     }
@@ -93,7 +84,7 @@ void storeRule(int slot, const std::string& rule) {
 void readRules(std::FILE* stream) {
     ruleTable.ruleCount = 0;
     for (int line = 0; line < kMaxRuleLines; ++line) {
-        const std::string rule = firstToken(readLineSkippingComments(stream));
+        const std::string rule = readFirstToken(stream, kLongestLine);
         if (rule.empty()) {
             continue;
         }
@@ -140,42 +131,15 @@ void markAndEchoFileRules() {
 
 }  // namespace
 
-bool readLine(std::FILE* stream, std::string& line) {
-    line.clear();
-    int c = std::getc(stream);
-    if (c == EOF) {
-        return false;
-    }
-    // A NUL ends the line's text, as it ends the terminated rule texts; the rest of the
-    // line is read and dropped.
-    bool ended = false;
-    for (; c != EOF && c != '\n'; c = std::getc(stream)) {
-        if (c == '\0') {
-            ended = true;
-        } else if (c != '\r' && !ended) {
-            line.push_back(static_cast<char>(c));
-        }
-    }
-    return true;
-}
-
-std::string firstToken(const std::string& line) {
-    const auto start = line.find_first_not_of(kTokenSeparators);
-    if (start == std::string::npos) {
-        return {};
-    }
-    const auto end = line.find_first_of(kTokenSeparators, start);
-    return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
-
 void readLsFile() {
     allocateWorkingBuffers();
     const std::string typedName = findFileName();
     const std::string fileName = typedName + ".ls";
-    FileHandle file{std::fopen(fileName.c_str(), "r")};
+    InputFile file = tryOpenInputFile(fileName);
     if (!file) {
+        const int error = errno;
         explainMissingLsFile(typedName);
-        fatalError("Cannot find file [%s]", fileName.c_str());
+        failInputOpen(fileName, "Cannot find file", error);
     }
     printMessage("Arborist file  : %s\n", fileName.c_str());
     readRecursionDepth(file.get());
@@ -183,6 +147,7 @@ void readLsFile() {
     readThickness(file.get());
     readAxiom(file.get());
     readRules(file.get());
+    requireReadSucceeded(file.get(), fileName);
     file.reset();
     appendIdentityRules();
     runSettings.segmentLength = 100.0f;

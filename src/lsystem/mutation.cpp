@@ -5,9 +5,9 @@
 #include "driver/working_buffers.h"
 #include "distributions/random.h"
 #include "lsystem/rule_table.h"
+#include "output/atomic_output.h"
 #include "output/output_paths.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -144,11 +144,7 @@ void mutateRules() {
 
 void saveMutationFile() {
     const std::string path = runFilePath(RunFile::MutationFile);
-    std::remove(path.c_str());
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    if (file == nullptr) {
-        failToCreate(path, errno);
-    }
+    std::FILE* file = createOutputFile(path, "Cannot write file");
     printMessage("Saving ls file : %s\n", path.c_str());
     const RunSettings& s = runSettings;
     std::fprintf(file, "%d\n", s.generationCount);
@@ -160,10 +156,7 @@ void saveMutationFile() {
         std::fprintf(file, "%s\n", ruleTable.rules[slot]);
     }
     std::fputs("@\n", file);
-    const bool written = std::ferror(file) == 0;
-    if (std::fclose(file) != 0 || !written) {
-        fatalError("Cannot write file [%s]", path.c_str());
-    }
+    commitOutputFile(file);
 }
 
 }  // namespace arborist

@@ -14,6 +14,7 @@ void flipOrientationCommand(int fileRules);
 void flipSegmentCommand(int fileRules);
 
 // Writes "mutation.ls": the header, the axiom (the L-string before rewriting) and the file rules.
+// The file replaces an earlier one only when it was written completely.
 void saveMutationFile();
 
 }  // namespace arborist

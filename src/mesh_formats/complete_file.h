@@ -1,6 +1,6 @@
-// The files of the triangle formats are complete or absent: each is written without a name
-// in its final folder and gets its name only once it is whole, replacing a file of that
-// name in one step. A run that stops on the way leaves no file that looks complete.
+// The files of the triangle formats are complete or absent: each is an output file of
+// output/atomic_output.h, written on its descriptor, which gets its name only once it is
+// whole. A run that stops on the way leaves no file that looks complete.
 #pragma once
 
 #include <string>
@@ -9,8 +9,7 @@ namespace arborist {
 
 struct PendingFile {
     int descriptor = -1;
-    std::string path;           // the name it gets once complete
-    std::string temporaryPath;  // its name meanwhile, where the folder cannot hold unnamed files
+    std::string path;  // the name it gets once complete
 };
 
 // Creates the file that will become path, open for reading and writing; stops the run with

@@ -1,6 +1,7 @@
 #include "output/base_element.h"
 
 #include "driver/console.h"
+#include "driver/input_file.h"
 #include "driver/run_settings.h"
 #include "output/binary_io.h"
 #include "output/output_files.h"
@@ -24,18 +25,16 @@ void loadBaseElement() {
     }
     std::string& name = runSettings.baseElementName;
     name += ".vol";
-    std::FILE* stream = std::fopen(name.c_str(), "rb");
-    if (stream == nullptr) {
-        fatalError("Cannot open file [%s]", name.c_str());
+    {
+        // Closed before the output is opened: the buffer slot goes to the output file next.
+        const InputFile file = openInputFile(name, "Cannot open file");
+        attachFileBuffer(file.get(), 0);
+        readVolMesh(file.get(), baseElement, name.c_str());
     }
-    attachFileBuffer(stream, 0);
-    try {
-        readVolMesh(stream, baseElement, name.c_str());
-    } catch (...) {
-        std::fclose(stream);  // the buffer slot goes to the output file next
-        throw;
+    // Nothing to place: the run would draw nothing and still look like a success.
+    if (baseElement.baseFaceCount == 0) {
+        fatalError("Mesh file [%s] holds no faces", name.c_str());
     }
-    std::fclose(stream);
 }
 
 float planarAngle(float x1, float y1, float x2, float y2) {

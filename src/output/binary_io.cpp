@@ -1,8 +1,10 @@
 #include "output/binary_io.h"
 
 #include "driver/console.h"
+#include "output/atomic_output.h"
 
 #include <bit>
+#include <cerrno>
 
 namespace arborist {
 
@@ -42,10 +44,6 @@ uint16_t readU16(std::FILE* stream) {
     return static_cast<uint16_t>(binaryReadState.littleEndian ? b0 | (b1 << 8) : b1 | (b0 << 8));
 }
 
-void failOutputWrite() {
-    fatalError("Can't continue writing outputfile");
-}
-
 namespace {
 
 // The program has a single thread, so a stream's lock is never contended: where the C
@@ -65,7 +63,7 @@ void writeChecked(std::FILE* stream, const void* bytes, std::size_t length) {
         return;  // fwrite reports no item written for an empty one
     }
     if (writeOneItem(bytes, length, stream) != 1) {
-        failOutputWrite();
+        failOutputWrite(stream, errno);
     }
 }
 

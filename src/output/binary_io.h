@@ -28,11 +28,8 @@ void writeU32(std::FILE* stream, uint32_t value);
 void writeU32(std::FILE* stream, float value);
 
 // Writes the bytes as one item; a short write ends the run with
-// "Can't continue writing outputfile".
+// "Can't continue writing outputfile [name]: <reason>" (failOutputWrite).
 void writeChecked(std::FILE* stream, const void* bytes, std::size_t length);
-
-// Ends the run with "Can't continue writing outputfile".
-[[noreturn]] void failOutputWrite();
 
 // Full buffering in the slot's 30720-byte buffer (allocated here if start-up has not).
 void attachFileBuffer(std::FILE* stream, int slot);

@@ -3,15 +3,16 @@
 #include "driver/console.h"
 #include "driver/run_settings.h"
 #include "mesh_formats/triangle_output.h"
+#include "output/atomic_output.h"
 #include "output/base_element.h"
 #include "output/binary_io.h"
 #include "output/output_paths.h"
 #include "output/text_sink.h"
 #include "output/vol_format.h"
 
-#include <cerrno>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace arborist {
 
@@ -53,18 +54,14 @@ const char* outputEchoLine(OutputFormat format) {
 
 namespace {
 
-std::FILE* createFile(const std::string& path, const char* mode) {
+std::FILE* createFile(const std::string& path) {
     printMessage(outputEchoLine(outputState.format), path.c_str());
-    std::FILE* stream = std::fopen(path.c_str(), mode);
-    if (stream == nullptr) {
-        failToCreate(path, errno);
-    }
-    return stream;
+    return createOutputFile(path);
 }
 
 void openBlobSet() {
     for (int index = 0; index < kBlobSetFiles; ++index) {
-        std::FILE* stream = createFile(runFilePath(RunFile::BlobSetFile, index), "w");
+        std::FILE* stream = createFile(runFilePath(RunFile::BlobSetFile, index));
         outputState.blobStreams[index] = stream;
         const std::string_view component = "component 1.0 1.0 <0, 0, 0>\n";
         writeChecked(stream, component.data(), component.size());
@@ -136,14 +133,6 @@ void writeTextHeader(std::FILE* stream) {
     flushTextSink(sink);
 }
 
-// Closes the stream and reports whether everything written to it reached the file.
-bool closeCleanly(std::FILE*& stream) {
-    const bool writesFailed = std::ferror(stream) != 0;
-    const bool closeFailed = std::fclose(stream) != 0;
-    stream = nullptr;
-    return !writesFailed && !closeFailed;
-}
-
 }  // namespace
 
 void openOutput() {
@@ -155,10 +144,9 @@ void openOutput() {
         openBlobSet();
         return;
     }
-    const bool binary = outputState.format == OutputFormat::Vol;
-    outputState.outputStream = createFile(runFilePath(RunFile::Output), binary ? "wb" : "w");
+    outputState.outputStream = createFile(runFilePath(RunFile::Output));
     attachFileBuffer(outputState.outputStream, 0);
-    if (binary) {
+    if (outputState.format == OutputFormat::Vol) {
         writeVolHeader(outputState.outputStream);
     } else {
         const std::string& leading = runFileOverrides.leadingText;
@@ -173,33 +161,25 @@ void closeOutput() {
         closeTriangleOutput();
         return;
     }
-    bool clean = true;
     if (outputState.format == OutputFormat::PovBlobSet) {
         printMessage("Objects        : %ld\n", static_cast<long>(outputState.objectCount));
-        for (std::FILE*& stream : outputState.blobStreams) {
-            if (stream != nullptr) {
-                clean = closeCleanly(stream) && clean;
-            }
+        std::FILE* streams[kBlobSetFiles];
+        for (int index = 0; index < kBlobSetFiles; ++index) {
+            streams[index] = std::exchange(outputState.blobStreams[index], nullptr);
         }
-    } else {
-        std::FILE* stream = outputState.outputStream;
-        std::string_view trailer;
-        if (outputState.format == OutputFormat::DxfPolyface ||
-            outputState.format == OutputFormat::Dxf3dFace) {
-            trailer = "0\nENDSEC\n0\nEOF\n";
-        } else if (outputState.format == OutputFormat::Vrml) {
-            trailer = "}\n";
-        }
-        writeOutputText(trailer.data(), trailer.size());
-        printMessage("Objects        : %ld\n", static_cast<long>(outputState.objectCount));
-        if (stream != nullptr) {
-            outputState.outputStream = nullptr;
-            clean = closeCleanly(stream);
-        }
+        commitOutputFiles(streams);
+        return;
     }
-    if (!clean) {
-        failOutputWrite();
+    std::string_view trailer;
+    if (outputState.format == OutputFormat::DxfPolyface ||
+        outputState.format == OutputFormat::Dxf3dFace) {
+        trailer = "0\nENDSEC\n0\nEOF\n";
+    } else if (outputState.format == OutputFormat::Vrml) {
+        trailer = "}\n";
     }
+    writeOutputText(trailer.data(), trailer.size());
+    printMessage("Objects        : %ld\n", static_cast<long>(outputState.objectCount));
+    commitOutputFile(std::exchange(outputState.outputStream, nullptr));
 }
 
 void writeOutputText(const char* text, std::size_t length) {
@@ -210,14 +190,7 @@ void writeOutputText(const char* text, std::size_t length) {
 
 void resetOutputState() {
     resetTriangleOutput();
-    if (outputState.outputStream != nullptr) {
-        std::fclose(outputState.outputStream);
-    }
-    for (std::FILE* stream : outputState.blobStreams) {
-        if (stream != nullptr) {
-            std::fclose(stream);
-        }
-    }
+    discardOutputFiles();
     outputState = OutputState{};
 }
 

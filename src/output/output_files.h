@@ -28,14 +28,15 @@ const char* outputEchoLine(OutputFormat format);
 // Opens the file(s) of outputState.format, echoes the name(s) and writes the header.
 void openOutput();
 
-// Writes the trailer, prints "Objects        : %ld\n" and closes the file(s); a stream
-// whose writes failed ends the run with "Can't continue writing outputfile".
+// Writes the trailer, prints "Objects        : %ld\n", closes the file(s) and puts them in
+// place of the final names; a stream whose writes failed ends the run with
+// "Can't continue writing outputfile [name]: <reason>" and replaces nothing.
 void closeOutput();
 
 // Appends text to the single output file (the compartment lines of the neuron format).
 void writeOutputText(const char* text, std::size_t length);
 
-// Closes whatever is open without trailers and returns to the start state (for tests).
+// Discards whatever is open, without trailers, and returns to the start state.
 void resetOutputState();
 
 }  // namespace arborist

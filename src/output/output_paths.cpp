@@ -1,11 +1,10 @@
 #include "output/output_paths.h"
 
-#include "driver/console.h"
 #include "driver/run_settings.h"
+#include "output/atomic_output.h"
 #include "output/output_files.h"
 
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 
 namespace arborist {
@@ -108,15 +107,8 @@ void requireOutputFolder() {
     }
     const int reason = reasonPathCannotBeCreated(runSettings.outputPath);
     if (reason != 0) {
-        failToCreate(runSettings.outputPath, reason);
+        failOutputCreation(runSettings.outputPath, reason);
     }
-}
-
-void failToCreate(const std::string& path, int systemError) {
-    if (runSettings.outputPathGiven) {
-        fatalError("Cannot open file [%s]: %s", path.c_str(), std::strerror(systemError));
-    }
-    fatalError("Cannot open file [%s]", path.c_str());
 }
 
 }  // namespace arborist

@@ -34,8 +34,4 @@ extern RunFileOverrides runFileOverrides;
 // names a file in a folder that exists; checked before anything is grown or written.
 void requireOutputFolder();
 
-// Stops the run because the file at path cannot be created: "Cannot open file [%s]", with
-// the system's reason after a colon when the path came from -o.
-[[noreturn]] void failToCreate(const std::string& path, int systemError);
-
 }  // namespace arborist

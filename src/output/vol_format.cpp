@@ -1,6 +1,7 @@
 #include "output/vol_format.h"
 
 #include "driver/console.h"
+#include "driver/input_file.h"
 #include "output/binary_io.h"
 #include "output/polygon_tables.h"
 
@@ -60,6 +61,10 @@ float readFloat(std::FILE* stream) {
     return std::bit_cast<float>(readU32(stream));
 }
 
+bool endOrError(std::FILE* stream) {
+    return std::feof(stream) != 0 || std::ferror(stream) != 0;
+}
+
 void skipHeader(std::FILE* stream) {
     for (int i = 0; i < 5; ++i) {
         readU32(stream);
@@ -79,15 +84,20 @@ void readVolMesh(std::FILE* stream, BaseElement& mesh, const char* fileName) {
 
     int vertexTotal = 0;
     int faceTotal = 0;
+    int records = 0;
     mesh.baseVertexCount = 0;
     mesh.baseFaceCount = 0;
-    while (!std::feof(stream)) {
+    while (!endOrError(stream)) {
         readI16(stream);  // record kind
         const int16_t vertexCount = readI16(stream);
         const int16_t faceCount = readI16(stream);
         readI16(stream);  // colour
-        if (std::feof(stream)) {
+        if (endOrError(stream)) {
             break;  // the attempt after the last record
+        }
+        // Empty records add nothing, but an endless stream of them must still end.
+        if (++records > kMaxVolRecords) {
+            fatalError("Mesh file [%s] holds more than %d records", fileName, kMaxVolRecords);
         }
         if (vertexCount < 0 || faceCount < 0) {
             fatalError("Mesh file [%s] holds a record with a negative count", fileName);
@@ -109,7 +119,7 @@ void readVolMesh(std::FILE* stream, BaseElement& mesh, const char* fileName) {
                 index = readI16(stream);
             }
         }
-        if (std::feof(stream)) {
+        if (endOrError(stream)) {
             break;  // cut off by the end of the file: the record is dropped whole
         }
         for (int i = 1; i <= faceCount; ++i) {
@@ -125,6 +135,7 @@ void readVolMesh(std::FILE* stream, BaseElement& mesh, const char* fileName) {
         mesh.baseVertexCount = static_cast<int16_t>(vertexTotal);
         mesh.baseFaceCount = static_cast<int16_t>(faceTotal);
     }
+    requireReadSucceeded(stream, fileName);
 }
 
 }  // namespace arborist

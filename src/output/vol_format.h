@@ -13,6 +13,7 @@ namespace arborist {
 constexpr int kVolHeaderBytes = 31;
 constexpr int16_t kVolRecordKind = 20;
 constexpr int kVolLittleEndianMarker = 11;
+constexpr int kMaxVolRecords = kFaceSlots - 1;  // a mesh file of more records cannot fit the tables
 
 void writeVolHeader(std::FILE* stream);
 
@@ -21,8 +22,8 @@ void writeVolRecord(std::FILE* stream, int16_t nVertices, int16_t nFaces, int16_
 
 // Reads every record of the open file into one mesh (indices renumbered into the running
 // vertex list). A record cut off by the end of the file is dropped; a negative count, a
-// face index outside its record or more than 399 vertices or 400 faces in all end the run
-// with an error naming fileName.
+// face index outside its record, more than 399 vertices, 400 faces or 400 records in all,
+// and a failed read end the run with an error naming fileName.
 void readVolMesh(std::FILE* stream, BaseElement& mesh, const char* fileName);
 
 }  // namespace arborist

@@ -23,7 +23,7 @@ void listLString(const char* lString, std::size_t length) {
     for (std::size_t at = 0; at < length; at += kPiece) {
         std::fwrite(lString + at, 1, length - at < kPiece ? length - at : kPiece, stdout);
     }
-    std::fflush(stdout);
+    flushStandardOutput();
     printMessage("\n");
 }
 

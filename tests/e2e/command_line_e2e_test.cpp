@@ -319,7 +319,7 @@ TEST(MistakeWarnings, AParameterFileWithoutItsExtensionIsRecognisedByItsLines) {
     testing::writeFile(scratch.file("cell"), readFile(fixture("models/hillman_constant_tree.prm")));
     const auto result = runArborist({"cell"}, scratch.path());
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_TRUE(result.standardOutput.ends_with(framedError("Cannot find file [cell.ls]")));
+    EXPECT_TRUE(result.standardOutput.ends_with(framedError("Cannot find file [cell.ls]: No such file or directory")));
     EXPECT_EQ(result.standardError, "Warning: cell is a parameter file: grow a neuron from it with -M, -H or -Y\n");
     // Any other file that happens to have the name gets no hint.
     testing::writeFile(scratch.file("notes"), "3 trees\nsome text\n");

@@ -122,11 +122,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Failure{{"-G", "tree"}, "Option -G not known"},
         Failure{{"-v"}, "Ran out of arguments before finding file name"},
-        Failure{{"nowhere"}, "Cannot find file [nowhere.ls]"},
+        Failure{{"nowhere"}, "Cannot find file [nowhere.ls]: No such file or directory"},
         Failure{{"-S", "nonsense", "tree"},
                 "String size [nonsense] of option -S is not a positive number of Kbytes"},
         Failure{{"-S", "999999999999999", fixture("ls/branching_example")}, "Not enough memory to startup"},
-        Failure{{"-M", "missing.prm"}, "Cannot find file [missing.prm]"}));
+        Failure{{"-M", "missing.prm"}, "Cannot find file [missing.prm]: No such file or directory"}));
 
 }  // namespace
 }  // namespace arborist

@@ -119,7 +119,7 @@ TEST(FormatsEndToEnd, AMissingBaseElementStopsBeforeAnyOutput) {
     testing::ScratchDirectory scratch;
     const auto result = runArborist({"-X", "nothing", fixture("ls/small_plant")}, scratch.path());
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_TRUE(result.standardOutput.ends_with(testing::framedError("Cannot open file [nothing.vol]")));
+    EXPECT_TRUE(result.standardOutput.ends_with(testing::framedError("Cannot open file [nothing.vol]: No such file or directory")));
     EXPECT_FALSE(std::filesystem::exists(scratch.file("output.vol")));
 }
 

@@ -311,11 +311,11 @@ TEST(PopulationEndToEnd, RunAgainGrowsOnlyWhatIsNotDone) {
 }
 
 // Starts a population too large to finish soon and waits until its manifest has rows.
-testing::StartedProcess startLongPopulation(const ScratchDirectory& scratch, const std::string& folder) {
-    const auto started = testing::startBinary(
+testing::RunningProcess startLongPopulation(const ScratchDirectory& scratch, const std::string& folder) {
+    const auto started = testing::startProgram(
         ARBORIST_POPULATION_BINARY,
         {"-q", "-j", "2", "-n", "1000000", "--out", folder, "--", "-H", "-T", example("small_cell.prm")},
-        scratch.path());
+        scratch.path(), {});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (linesOf(readFile(scratch.file(folder + "/manifest.csv"))).size() < 3 &&
            std::chrono::steady_clock::now() < deadline) {
@@ -338,7 +338,7 @@ TEST(PopulationEndToEnd, KilledRunLeavesWholeFilesAndAManifestToResumeFrom) {
     ScratchDirectory scratch;
     const auto started = startLongPopulation(scratch, "killed");
     ::kill(started.pid, SIGKILL);
-    EXPECT_EQ(testing::awaitBinary(started).exitStatus, 128 + SIGKILL);
+    EXPECT_EQ(testing::finishProcess(started).exitStatus, 128 + SIGKILL);
 
     // The first 300 cells, resumed, are those of a run that was never stopped.
     const std::vector<std::string> request{"-j", "2", "-n", "300", "--", "-H", "-T", example("small_cell.prm")};
@@ -359,7 +359,7 @@ TEST(PopulationEndToEnd, CtrlCStopsWithEveryFinishedCellListed) {
     ScratchDirectory scratch;
     const auto started = startLongPopulation(scratch, "stopped");
     ::kill(started.pid, SIGINT);
-    const auto result = testing::awaitBinary(started);
+    const auto result = testing::finishProcess(started);
     EXPECT_EQ(result.exitStatus, 128 + SIGINT);
     const auto rows = linesOf(readFile(scratch.file("stopped/manifest.csv"))).size() - 2;
     EXPECT_EQ(result.standardError, "arborist-population: stopped by signal 2 with " + std::to_string(rows) +
@@ -398,7 +398,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{{"-n", "3", "--out", "taken/cells", "-H", "-T", example("small_cell.prm")},
                 "Cannot make the folder taken/cells: Not a directory"},
         Refusal{{"-n", "3", "--out", "cells", "-G", "plant"}, "Option -G not known"},
-        Refusal{{"-n", "3", "--out", "cells", "-M", "missing.prm"}, "Cannot find file [missing.prm]"},
+        Refusal{{"-n", "3", "--out", "cells", "-M", "missing.prm"}, "Cannot find file [missing.prm]: No such file or directory"},
         Refusal{{"-n", "3", "--out", "cells", "-H", example("motoneuron.prm")}, "ERROR: unknown parameter BINLENGTH"},
         Refusal{{"-n", "3", "--out", "cells", "-s", "9", "-M", example("motoneuron.prm")},
                 "Leave -s out of the arborist arguments: cell i grows with -s S+i-1, S given by --seed"}));

@@ -213,7 +213,7 @@ TEST_P(LsReaderRejects, WithThisMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LsReaderRejects,
     ::testing::Values(
-        Rejection{"missing", "Cannot find file [" + fixture("ls/missing") + ".ls]"},
+        Rejection{"missing", "Cannot find file [" + fixture("ls/missing") + ".ls]: No such file or directory"},
         Rejection{"single_character_rule",
                   "Rule [F] has no successor: write a rule as P=S, without blanks"},
         Rejection{"depth_out_of_range", "Recursion depth 1e+09 out of range"},

@@ -9,11 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace arborist {
@@ -189,8 +192,48 @@ TEST(MutationFile, RejectsAFileThatCannotBeCreated) {
         saveMutationFile();
     });
     EXPECT_TRUE(outcome.fatal);
-    EXPECT_NE(outcome.output.find(testing::framedError("Cannot open file [mutation.ls]")),
+    EXPECT_NE(outcome.output.find(testing::framedError("Cannot open file [mutation.ls]: Is a directory")),
               std::string::npos);
+}
+
+// A file system that takes no more than `bytes` of any file, while the object lives:
+// RLIMIT_FSIZE, with the signal it sends ignored so that the write fails instead.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &previousLimit_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, previousLimit_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &previousLimit_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit previousLimit_{};
+    void (*previousHandler_)(int) = SIG_DFL;
+};
+
+TEST(MutationFile, RejectsAFileThatCannotBeWrittenWholeAndKeepsTheEarlierOne) {
+    testing::ScratchDirectory scratch;
+    readRules(scratch, std::vector<std::string>(150, "A=" + std::string(497, 'F')));  // 75 Kbytes
+    testing::writeFile(scratch.file("mutation.ls"), "an earlier mutation\n");
+    testing::FatalOutcome outcome;
+    {
+        const FileSizeLimit limit(16 * 1024);  // the console text stays far below it
+        outcome = testing::runCatchingFatal(saveMutationFile);
+    }
+    EXPECT_TRUE(outcome.fatal);
+    EXPECT_EQ(outcome.output, "Saving ls file : mutation.ls\n" +
+                                  testing::framedError("Cannot write file [mutation.ls]: File too large"));
+    EXPECT_EQ(testing::readFile(scratch.file("mutation.ls")), "an earlier mutation\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.path()),
+                            std::filesystem::directory_iterator()),
+              2);  // rules.ls and mutation.ls: no temporary file is left
 }
 
 }  // namespace

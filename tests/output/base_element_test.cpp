@@ -68,7 +68,7 @@ TEST(BaseElementLoading, RejectsAMissingOrOversizedFile) {
     runSettings.baseElementName = "missing";
     auto outcome = runCatchingFatal(loadBaseElement);
     EXPECT_TRUE(outcome.fatal);
-    EXPECT_EQ(outcome.output, framedError("Cannot open file [missing.vol]"));
+    EXPECT_EQ(outcome.output, framedError("Cannot open file [missing.vol]: No such file or directory"));
 
     std::string big = bytesOf("0B 00003442 00003442 0000B442 00003442 00000000 0000 0000 6400 B80B 0000");
     big += bytesOf("1400 9001 0000 0200");  // 400 vertices
@@ -209,10 +209,8 @@ TEST(BaseElementPlacement, EmptyElementWritesAnEmptyRecordOrNothing) {
     };
     for (const auto& [format, added] : cases) {
         OutputSession session(format);
-        testing::writeFile(session.directory().file("empty.vol"), headerOnly);
-        runSettings.baseElementName = "empty";
+        resetBaseElement();  // loading refuses an element without faces; placing one writes nothing
         runSettings.thickness = 0.1f;
-        loadBaseElement();
         session.open();
         const std::string name = format == OutputFormat::Vol ? "output.vol" : "output.wrl";
         const std::size_t headerSize = format == OutputFormat::Vol ? 0 : session.contents(name).size();

@@ -71,7 +71,7 @@ TEST(BinaryWriters, RejectAFailedWriteWithTheWriteMessage) {
         const auto outcome = runCatchingFatal([&] { write(full); });
         std::fclose(full);
         EXPECT_TRUE(outcome.fatal);
-        EXPECT_EQ(outcome.output, framedError("Can't continue writing outputfile"));
+        EXPECT_EQ(outcome.output, framedError("Can't continue writing outputfile: No space left on device"));
     }
 }
 

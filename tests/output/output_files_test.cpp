@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -168,7 +169,8 @@ TEST(OutputFiles, RejectsAFileThatCannotBeCreated) {
         std::filesystem::create_directory(session.directory().file("output.raw"));
         const auto outcome = runCatchingFatal(openOutput);
         EXPECT_TRUE(outcome.fatal);
-        EXPECT_EQ(outcome.output, "Raw file       : output.raw\n" + framedError("Cannot open file [output.raw]"));
+        EXPECT_EQ(outcome.output,
+                  "Raw file       : output.raw\n" + framedError("Cannot open file [output.raw]: Is a directory"));
     }
     {
         OutputSession session(OutputFormat::PovBlobSet);
@@ -178,16 +180,24 @@ TEST(OutputFiles, RejectsAFileThatCannotBeCreated) {
         EXPECT_EQ(outcome.output,
                   "Pov file       : output0.pov\nPov file       : output1.pov\nPov file       : output2.pov\n"
                   "Pov file       : output3.pov\n" +
-                      framedError("Cannot open file [output3.pov]"));
-        EXPECT_EQ(session.contents("output2.pov"), kBlobComponent);  // the files before it stay
-        EXPECT_FALSE(std::filesystem::exists(session.directory().file("output4.pov")));
+                      framedError("Cannot open file [output3.pov]: Is a directory"));
+        resetOutputState();  // what the run does on its way out
+        // The set is written whole or not at all: nothing of it is left.
+        for (const char* name : {"output0.pov", "output2.pov", "output4.pov"}) {
+            EXPECT_FALSE(std::filesystem::exists(session.directory().file(name))) << name;
+        }
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(session.directory().path()),
+                                std::filesystem::directory_iterator()),
+                  1);  // only the folder output3.pov
     }
 }
 
-// A full disk: the output file is a link to /dev/full, so every write that reaches it fails.
-void linkToFullDevice(const OutputSession& session, const std::string& name) {
-    ASSERT_EQ(::symlink("/dev/full", session.directory().file(name).c_str()), 0);
-}
+// A full disk: the open output file's descriptor is pointed at /dev/full. (A link to
+// /dev/full under the output's name no longer does it: the finished file replaces the link
+// instead of writing through it.)
+using testing::fillDiskUnder;
+
+const char* const kEarlierOutput = "the output of an earlier run\n";
 
 void drawQuads(int count) {
     setVertices({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
@@ -212,22 +222,30 @@ TEST(OutputFiles, RejectsAFullDiskWhenTheFileIsClosed) {
     };
     for (const Case& c : cases) {
         OutputSession session(c.format);
-        linkToFullDevice(session, c.fileName);
+        testing::writeFile(session.directory().file(c.fileName), kEarlierOutput);
         session.open();
+        std::FILE* filled = c.format == OutputFormat::PovBlobSet ? outputState.blobStreams[5]
+                                                                 : outputState.outputStream;
+        fillDiskUnder(filled);
         drawQuads(3);  // stays in the buffer until the close
         writeOutputText("1 1 0 0 0 1 -1\n", 15);
+        std::fputs(kBlobComponent, filled);  // text in every format's buffer, blob files included
         const auto outcome = runCatchingFatal(closeOutput);
         EXPECT_TRUE(outcome.fatal) << c.fileName;
-        EXPECT_EQ(outcome.output, c.objects + framedError("Can't continue writing outputfile"))
+        EXPECT_EQ(outcome.output,
+                  c.objects + framedError(std::string("Can't continue writing outputfile [") + c.fileName +
+                                          "]: No space left on device"))
             << c.fileName;
+        EXPECT_EQ(session.contents(c.fileName), kEarlierOutput) << c.fileName;
+        EXPECT_FALSE(std::filesystem::exists(session.directory().file("output0.pov"))) << c.fileName;
     }
 }
 
 TEST(OutputFiles, RejectsAFullDiskAsSoonAsTheBufferIsWritten) {
     for (const OutputFormat format : {OutputFormat::Vol, OutputFormat::RawTriangles}) {
         OutputSession session(format);
-        linkToFullDevice(session, format == OutputFormat::Vol ? "output.vol" : "output.raw");
         session.open();
+        fillDiskUnder(outputState.outputStream);
         int exitStatus = 0;
         const std::string printed = captureOutput([&] {
             try {
@@ -237,7 +255,9 @@ TEST(OutputFiles, RejectsAFullDiskAsSoonAsTheBufferIsWritten) {
             }
         });
         EXPECT_EQ(exitStatus, 1);
-        EXPECT_EQ(printed, framedError("Can't continue writing outputfile"));
+        EXPECT_EQ(printed, framedError(std::string("Can't continue writing outputfile [") +
+                                       (format == OutputFormat::Vol ? "output.vol" : "output.raw") +
+                                       "]: No space left on device"));
         EXPECT_LT(outputState.objectCount, 2000);
     }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "driver/run.h"
+#include "output/atomic_output.h"
 #include "output/output_files.h"
 #include "output/polygon_tables.h"
 #include "support/test_support.h"
@@ -24,7 +25,11 @@ public:
 
     std::string open() { return captureOutput(openOutput); }
     std::string close() { return captureOutput(closeOutput); }
-    std::string contents(const std::string& name) const { return readFile(scratch.file(name)); }
+    // The file's text; while it is still open, the text of the temporary file it is written to.
+    std::string contents(const std::string& name) const {
+        const std::string pending = pendingOutputPath(name);
+        return readFile(pending.empty() ? scratch.file(name) : pending);
+    }
     const ScratchDirectory& directory() const { return scratch; }
 
 private:

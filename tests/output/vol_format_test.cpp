@@ -229,5 +229,29 @@ TEST(VolReader, RejectsMeshesThatDoNotFitOrPointOutsideTheirRecord) {
     }
 }
 
+TEST(VolReader, RejectsMoreRecordsThanTheTablesHoldAndAFailedRead) {
+    VolBytes records(true);
+    for (int i = 0; i < 400; ++i) {
+        records.record(0, 0);
+    }
+    EXPECT_EQ(readMesh(records.text()).baseVertexCount, 0);  // 400 empty records still fit
+    records.record(0, 0);
+    auto outcome = runCatchingFatal([&] { readMesh(records.text()); });
+    EXPECT_TRUE(outcome.fatal);
+    EXPECT_EQ(outcome.output, framedError("Mesh file [mesh.vol] holds more than 400 records"));
+
+    // A folder opens for reading, but every read fails: that is no end of the file.
+    ScratchDirectory scratch;
+    std::FILE* folder = std::fopen(".", "rb");
+    ASSERT_NE(folder, nullptr);
+    outcome = runCatchingFatal([&] {
+        BaseElement mesh;
+        readVolMesh(folder, mesh, "folder.vol");
+    });
+    std::fclose(folder);
+    EXPECT_TRUE(outcome.fatal);
+    EXPECT_EQ(outcome.output, framedError("Cannot read file [folder.vol]: Is a directory"));
+}
+
 }  // namespace
 }  // namespace arborist

@@ -5,23 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace arborist::testing {
-
-namespace {
-
-int startedProcesses = 0;
-
-}  // namespace
 
 std::string captureOutput(const std::function<void()>& action) {
     std::fflush(stdout);
@@ -109,6 +106,13 @@ std::string readFile(const std::string& path) {
     return contents.str();
 }
 
+void fillDiskUnder(std::FILE* stream) {
+    const int full = ::open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    ASSERT_EQ(::dup2(full, ::fileno(stream)), ::fileno(stream));
+    ::close(full);
+}
+
 void writeFile(const std::string& path, const std::string& contents) {
     std::ofstream out(path, std::ios::binary);
     out << contents;
@@ -122,6 +126,101 @@ std::string example(const std::string& name) {
     return std::string(ARBORIST_EXAMPLES) + "/" + name;
 }
 
+namespace {
+
+std::string consolePath(const std::string& directory, const char* name) {
+    return directory + "/" + name;
+}
+
+// In the child, before exec: the console files, the closed descriptor, the size limit.
+void prepareChild(const std::string& directory, const ProcessSetup& setup) {
+    const std::string out =
+        setup.standardOutput.empty() ? consolePath(directory, ".stdout") : setup.standardOutput;
+    if (::chdir(directory.c_str()) != 0 || !std::freopen(out.c_str(), "w", stdout) ||
+        !std::freopen(consolePath(directory, ".stderr").c_str(), "w", stderr)) {
+        ::_exit(127);
+    }
+    // The signals the tests send act as they would from a terminal, however the tests were started.
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+        std::signal(signalNumber, SIG_DFL);
+    }
+    if (setup.closeStandardOutput) {
+        ::close(1);
+    }
+    if (setup.fileSizeLimit > 0) {
+        std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+        const rlimit limit{static_cast<rlim_t>(setup.fileSizeLimit), static_cast<rlim_t>(setup.fileSizeLimit)};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+            ::_exit(127);
+        }
+    }
+}
+
+}  // namespace
+
+RunningProcess startProgram(const std::string& program, const std::vector<std::string>& arguments,
+                            const std::string& directory, const ProcessSetup& setup) {
+    // Output goes to files first, so that a large output cannot fill a pipe and block the child.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        prepareChild(directory, setup);
+        std::vector<char*> argv;
+        std::string binary = program;
+        argv.push_back(binary.data());
+        std::vector<std::string> copies(arguments);
+        for (std::string& word : copies) {
+            argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
+        ::execv(binary.c_str(), argv.data());
+        ::_exit(127);
+    }
+    return RunningProcess{child, directory, setup};
+}
+
+RunningProcess startArborist(const std::vector<std::string>& arguments, const std::string& directory,
+                             const ProcessSetup& setup) {
+    return startProgram(ARBORIST_BINARY, arguments, directory, setup);
+}
+
+ProcessResult finishProcess(const RunningProcess& process) {
+    ProcessResult result;
+    int status = 0;
+    rusage usage{};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(process.setup.deadlineSeconds);
+    while (process.setup.deadlineSeconds > 0 && ::wait4(process.pid, &status, WNOHANG, &usage) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(process.pid, SIGKILL);
+            result.timedOut = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (process.setup.deadlineSeconds == 0 || result.timedOut) {
+        ::wait4(process.pid, &status, 0, &usage);
+    }
+    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.peakResidentKilobytes = usage.ru_maxrss;
+    const std::string out = process.setup.standardOutput.empty()
+                                ? consolePath(process.directory, ".stdout")
+                                : process.setup.standardOutput;
+    if (std::filesystem::is_regular_file(out)) {
+        result.standardOutput = readFile(out);
+    }
+    if (process.setup.standardOutput.empty()) {
+        std::remove(out.c_str());
+    }
+    const std::string err = consolePath(process.directory, ".stderr");
+    result.standardError = readFile(err);
+    std::remove(err.c_str());
+    return result;
+}
+
+ProcessResult runArborist(const std::vector<std::string>& arguments, const std::string& directory,
+                          const ProcessSetup& setup) {
+    return finishProcess(startArborist(arguments, directory, setup));
+}
+
 ProcessResult runArborist(const std::vector<std::string>& arguments, const std::string& directory,
                           long fileSizeLimit) {
     return runProgram(ARBORIST_BINARY, arguments, directory, fileSizeLimit);
@@ -133,52 +232,9 @@ ProcessResult runMeasure(const std::vector<std::string>& arguments, const std::s
 
 ProcessResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
                          const std::string& directory, long fileSizeLimit) {
-    return awaitBinary(startBinary(program, arguments, directory, fileSizeLimit));
-}
-
-StartedProcess startBinary(const std::string& binary, const std::vector<std::string>& arguments,
-                           const std::string& directory, long fileSizeLimit) {
-    // Output goes to files first, so that a large output cannot fill a pipe and block the child.
-    StartedProcess started;
-    const std::string stamp = std::to_string(::getpid()) + "-" + std::to_string(++startedProcesses);
-    started.outputPath = directory + "/.stdout-" + stamp;
-    started.errorPath = directory + "/.stderr-" + stamp;
-    started.pid = ::fork();
-    if (started.pid == 0) {
-        if (::chdir(directory.c_str()) != 0 || !std::freopen(started.outputPath.c_str(), "w", stdout) ||
-            !std::freopen(started.errorPath.c_str(), "w", stderr)) {
-            ::_exit(127);
-        }
-        if (fileSizeLimit > 0) {
-            // A write beyond the limit fails with EFBIG instead of ending the process.
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-        }
-        std::vector<char*> argv;
-        std::string program = binary;
-        argv.push_back(program.data());
-        std::vector<std::string> copies(arguments);
-        for (std::string& word : copies) {
-            argv.push_back(word.data());
-        }
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
-    }
-    return started;
-}
-
-ProcessResult awaitBinary(const StartedProcess& started) {
-    ProcessResult result;
-    int status = 0;
-    ::waitpid(started.pid, &status, 0);
-    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.standardOutput = readFile(started.outputPath);
-    result.standardError = readFile(started.errorPath);
-    std::remove(started.outputPath.c_str());
-    std::remove(started.errorPath.c_str());
-    return result;
+    ProcessSetup setup;
+    setup.fileSizeLimit = fileSizeLimit;
+    return finishProcess(startProgram(program, arguments, directory, setup));
 }
 
 }  // namespace arborist::testing

@@ -4,8 +4,8 @@
 
 #include "support/command_line.h"
 
+#include <cstdio>
 #include <functional>
-#include <sys/types.h>
 #include <string>
 #include <vector>
 
@@ -39,6 +39,10 @@ private:
 };
 
 std::string readFile(const std::string& path);
+
+// From now on every write that reaches the stream's file fails, as on a full disk: its
+// descriptor is pointed at /dev/full.
+void fillDiskUnder(std::FILE* stream);
 void writeFile(const std::string& path, const std::string& contents);
 std::string fixture(const std::string& name);
 std::string example(const std::string& name);
@@ -61,30 +65,43 @@ struct SwcLine {
 };
 std::vector<SwcLine> parseSwc(const std::string& text);
 
+// How a program is started: where its standard output goes, and the limits it runs under.
+struct ProcessSetup {
+    std::string standardOutput;        // a file (or device) for standard output; empty: captured
+    bool closeStandardOutput = false;  // started with descriptor 1 closed
+    long fileSizeLimit = 0;            // bytes any file may grow to (a write past it fails); 0: none
+    int deadlineSeconds = 0;           // killed after this long, so that a hang fails; 0: none
+};
+
 struct ProcessResult {
-    int exitStatus = -1;  // 128 + the signal for a process that a signal ended
+    int exitStatus = -1;  // 128 + the signal number when a signal ended the process
     std::string standardOutput;
     std::string standardError;
+    bool timedOut = false;
+    long peakResidentKilobytes = 0;
 };
+
 // Runs the real arborist binary with the arguments in the given directory; with a file
 // size limit (bytes, 0 for none) every file it writes stops growing there, as on a full disk.
 ProcessResult runArborist(const std::vector<std::string>& arguments, const std::string& directory,
                           long fileSizeLimit = 0);
+ProcessResult runArborist(const std::vector<std::string>& arguments, const std::string& directory,
+                          const ProcessSetup& setup);
 // The same for arborist-measure, and for any program.
 ProcessResult runMeasure(const std::vector<std::string>& arguments, const std::string& directory);
 ProcessResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
                          const std::string& directory, long fileSizeLimit = 0);
 
-// A binary started in a directory, its two output streams sent to files there (with a
-// file size limit as above).
-struct StartedProcess {
-    pid_t pid = -1;
-    std::string outputPath;
-    std::string errorPath;
+// A program started in the background, for tests that act on it while it runs.
+struct RunningProcess {
+    int pid = -1;
+    std::string directory;
+    ProcessSetup setup;
 };
-StartedProcess startBinary(const std::string& binary, const std::vector<std::string>& arguments,
-                           const std::string& directory, long fileSizeLimit = 0);
-// Waits for it to end; its output files are read and removed.
-ProcessResult awaitBinary(const StartedProcess& started);
+RunningProcess startProgram(const std::string& program, const std::vector<std::string>& arguments,
+                            const std::string& directory, const ProcessSetup& setup);
+RunningProcess startArborist(const std::vector<std::string>& arguments, const std::string& directory,
+                             const ProcessSetup& setup = {});
+ProcessResult finishProcess(const RunningProcess& process);
 
 }  // namespace arborist::testing
