@@ -4,7 +4,6 @@
 #include "output/output_files.h"
 #include "output/output_format.h"
 #include "output/output_paths.h"
-#include "population/whole_files.h"
 
 #include <cstdio>
 
@@ -29,26 +28,21 @@ std::string folderPrefix(const std::string& folder) {
 CellFiles cellFiles(const CellRecipe& recipe, const std::string& folder, int64_t cell) {
     const std::string stem = folderPrefix(folder) + cellStem(cell);
     CellFiles files;
+    // The run writes every file complete or absent itself, under the cell's own names (an
+    // OBJ file names its material library inside, which must be the cell's).
     if (recipe.format == OutputFormat::PovBlobSet) {
         const std::string base = stem + "_" + recipe.extension;
         for (int index = 0; index < kBlobSetFiles; ++index) {
             files.outputs.push_back(withDigitBeforeExtension(base, index));
         }
-        files.runOutputPath = temporaryPath(base);
+        files.runOutputPath = base;
         files.listedName = cellStem(cell) + "_[0-7]" + recipe.extension;
-    } else if (isTriangleFormat(recipe.format)) {
-        // These the run writes complete or absent itself, under their own names: an OBJ
-        // file names its material library inside, which must be the cell's.
+    } else {
         files.outputs.push_back(stem + recipe.extension);
         if (recipe.format == OutputFormat::WavefrontObj) {
             files.outputs.push_back(materialLibraryPath(files.outputs[0]));
         }
         files.runOutputPath = files.outputs[0];
-        files.writtenWhole = true;
-        files.listedName = cellStem(cell) + recipe.extension;
-    } else {
-        files.outputs.push_back(stem + recipe.extension);
-        files.runOutputPath = temporaryPath(files.outputs[0]);
         files.listedName = cellStem(cell) + recipe.extension;
     }
     if (recipe.mutates) {
@@ -59,17 +53,15 @@ CellFiles cellFiles(const CellRecipe& recipe, const std::string& folder, int64_t
 }
 
 int64_t cellOfFileName(const std::string& name) {
-    const std::string unwrapped = finalNameOfTemporary(name);
-    const std::string& plain = unwrapped.empty() ? name : unwrapped;
-    if (!plain.starts_with("cell_")) {
+    if (!name.starts_with("cell_")) {
         return 0;
     }
     int64_t cell = 0;
     std::size_t at = 5;
-    for (; at < plain.size() && plain[at] >= '0' && plain[at] <= '9' && cell < kLargestCell; ++at) {
-        cell = cell * 10 + (plain[at] - '0');
+    for (; at < name.size() && name[at] >= '0' && name[at] <= '9' && cell < kLargestCell; ++at) {
+        cell = cell * 10 + (name[at] - '0');
     }
-    const bool nameEnds = at == plain.size() || plain[at] == '.' || plain[at] == '_';
+    const bool nameEnds = at == name.size() || name[at] == '.' || name[at] == '_';
     return at >= 10 && nameEnds ? cell : 0;
 }
 

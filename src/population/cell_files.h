@@ -18,14 +18,13 @@ struct CellFiles {
     std::string mutation;              // path of the mutated rules; empty when the cell has none
     std::string log;                   // path of the console text
     std::string runOutputPath;         // the -o path of the cell's run
-    bool writtenWhole = false;         // the run itself writes its output complete or absent
     std::string listedName;            // the output as the manifest names it
 };
 
 CellFiles cellFiles(const CellRecipe& recipe, const std::string& folder, int64_t cell);
 
-// The cell number that a file name of a population belongs to, temporaries included
-// ("cell_00017.log", ".partial-cell_00017_3.pov" give 17); 0 for other names.
+// The cell number that a file name of a population belongs to ("cell_00017.log" and
+// "cell_00017_3.pov" give 17); 0 for other names.
 int64_t cellOfFileName(const std::string& name);
 
 // The folder as a prefix for names in it: "out" and "out/" give "out/".

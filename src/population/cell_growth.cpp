@@ -33,12 +33,10 @@ std::vector<std::string> writtenFiles(const CellFiles& files) {
     return written;
 }
 
-// The arborist run with the cell's seed, writing to the temporaries of the cell's files.
+// The arborist run with the cell's seed, writing the cell's files.
 void runCell(const CellRecipe& recipe, const CellFiles& files, int64_t cell, int64_t seed, CellResult& result) {
     resetProcessState();
-    if (!files.mutation.empty()) {
-        runFileOverrides.mutationPath = temporaryPath(files.mutation);
-    }
+    runFileOverrides.mutationPath = files.mutation;
     if (recipe.format == OutputFormat::SouthamptonArchive) {
         runFileOverrides.leadingText = provenanceLines(recipe, cell, seed);
     }
@@ -55,29 +53,18 @@ void runCell(const CellRecipe& recipe, const CellFiles& files, int64_t cell, int
     } catch (const FatalError& failure) {
         result.message = failure.message;
     }
-    resetProcessState();  // closes what a failed run left open
+    resetProcessState();  // discards the files a failed run left open
 }
 
-// Gives every file of the cell its final name; counts the output's bytes.
-void commitCellFiles(const CellFiles& files, CellResult& result) {
-    std::vector<std::string> renamed = writtenFiles(files);
-    if (files.writtenWhole) {
-        renamed.erase(renamed.begin(), renamed.begin() + static_cast<std::ptrdiff_t>(files.outputs.size()));
-    }
-    for (const std::string& path : renamed) {
-        const int error = commitTemporary(path);
-        if (error != 0) {
-            result.ok = false;
-            result.message = "Cannot rename " + temporaryPath(path) + " to " + path + ": " + std::strerror(error);
-            return;
-        }
-    }
-    for (const std::string& path : files.outputs) {
+int64_t bytesOf(const std::vector<std::string>& paths) {
+    int64_t bytes = 0;
+    for (const std::string& path : paths) {
         struct stat status {};
         if (::stat(path.c_str(), &status) == 0) {
-            result.bytes += status.st_size;
+            bytes += status.st_size;
         }
     }
+    return bytes;
 }
 
 }  // namespace
@@ -99,24 +86,21 @@ CellResult growCell(const CellRecipe& recipe, const std::string& folder, int64_t
     const CellFiles files = cellFiles(recipe, folder, cell);
     CellResult result;
     result.cell = cell;
-    std::string console;
     {
         ConsoleCapture capture;
         runCell(recipe, files, cell, seed, result);
-        console = capture.text();
-    }
-    try {
-        writeWholeFile(files.log, console);
-    } catch (const PopulationError& error) {
-        if (result.ok) {
-            result.ok = false;
-            result.message = error.what();  // a cell that failed keeps the run's message
+        try {
+            writeWholeFile(files.log, capture.text());
+        } catch (const PopulationError& error) {
+            if (result.ok) {
+                result.ok = false;
+                result.message = error.what();  // a cell that failed keeps the run's message
+            }
         }
     }
     if (result.ok) {
-        commitCellFiles(files, result);
-    }
-    if (!result.ok) {
+        result.bytes = bytesOf(files.outputs);
+    } else {
         removeCellOutputs(recipe, folder, cell);
         result.objects = 0;
         result.compartments = -1;
@@ -127,12 +111,9 @@ CellResult growCell(const CellRecipe& recipe, const std::string& folder, int64_t
 }
 
 void removeCellOutputs(const CellRecipe& recipe, const std::string& folder, int64_t cell) {
-    const CellFiles files = cellFiles(recipe, folder, cell);
-    for (const std::string& path : writtenFiles(files)) {
-        ::unlink(temporaryPath(path).c_str());
+    for (const std::string& path : writtenFiles(cellFiles(recipe, folder, cell))) {
         ::unlink(path.c_str());
     }
-    ::unlink(temporaryPath(files.log).c_str());  // the log stays: it tells what happened
 }
 
 }  // namespace arborist

@@ -1,5 +1,7 @@
 #include "population/cell_workers.h"
 
+#include "output/atomic_output.h"
+#include "population/cell_files.h"
 #include "population/population_error.h"
 #include "population/stop_signals.h"
 #include "population/whole_files.h"
@@ -12,6 +14,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <poll.h>
+#include <set>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -116,6 +119,7 @@ void startWorker(CellWorkers& pool) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         ignoreStopSignalsInWorker();
+        removeOutputFilesOnSignals();  // a broken pipe to the population ends the worker without leftovers
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // no worker outlives its population
         if (::getppid() != population) {
             ::_exit(1);
@@ -170,6 +174,7 @@ void buryWorker(CellWorkers& pool, std::size_t index) {
     failed.cell = worker.assigned.front();
     failed.message = deathReason(status);
     removeCellOutputs(*pool.recipe, pool.folder, failed.cell);
+    removeLeftTemporaries(pool.folder, [&](const std::string& name) { return cellOfFileName(name) == failed.cell; });
     pool.ready.push_back(failed);
     worker.assigned.pop_front();
     pool.waiting.insert(pool.waiting.begin(), worker.assigned.begin(), worker.assigned.end());
@@ -264,6 +269,7 @@ void stopCellWorkers(CellWorkers& pool) {
     for (CellWorker& worker : pool.workers) {
         ::kill(worker.pid, SIGKILL);
     }
+    std::set<int64_t> unfinished;
     for (CellWorker& worker : pool.workers) {
         closeFile(worker.taskFile);
         closeFile(worker.resultFile);
@@ -272,9 +278,14 @@ void stopCellWorkers(CellWorkers& pool) {
         }
         for (const int64_t cell : worker.assigned) {
             removeCellOutputs(*pool.recipe, pool.folder, cell);
+            unfinished.insert(cell);
         }
     }
     pool.workers.clear();
+    if (!unfinished.empty()) {
+        removeLeftTemporaries(pool.folder,
+                              [&](const std::string& name) { return unfinished.contains(cellOfFileName(name)); });
+    }
 }
 
 }  // namespace arborist

@@ -15,7 +15,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <dirent.h>
 #include <filesystem>
 #include <memory>
 #include <sched.h>
@@ -91,25 +90,6 @@ bool filesExist(const CellFiles& files) {
         }
     }
     return files.mutation.empty() || ::stat(files.mutation.c_str(), &status) == 0;
-}
-
-// What a run stopped or killed left under temporary names, for the cells of this request.
-void removeLeftTemporaries(const std::string& folder, int64_t first, int64_t last) {
-    const std::unique_ptr<DIR, int (*)(DIR*)> directory{::opendir(folder.c_str()), ::closedir};
-    if (!directory) {
-        failWithSystemError("Cannot read the folder " + folder, errno);
-    }
-    std::vector<std::string> left;
-    while (const dirent* entry = ::readdir(directory.get())) {
-        const std::string name = entry->d_name;
-        const int64_t cell = cellOfFileName(name);
-        if (!finalNameOfTemporary(name).empty() && cell >= first && cell <= last) {
-            left.push_back(folderPrefix(folder) + name);
-        }
-    }
-    for (const std::string& path : left) {
-        ::unlink(path.c_str());
-    }
 }
 
 ManifestRow rowOf(const CellResult& result, const CellRecipe& recipe, const std::string& folder, int64_t seed) {
@@ -210,8 +190,12 @@ PopulationSummary growPopulation(const PopulationRequest& request) {
     Manifest manifest = readManifest(summary.manifest).value_or(Manifest{});
     manifest.identity = identity;
     const std::vector<int64_t> cells = cellsToGrow(request, recipe, manifest, summary.kept);
-    removeLeftTemporaries(request.folder, request.first, last);
-    ::unlink(temporaryPath(summary.manifest).c_str());  // left by a run killed while writing it
+    // What a killed run left under temporary names: of this request's cells and manifest.
+    const std::string manifestName = summary.manifest.substr(folderPrefix(request.folder).size());
+    removeLeftTemporaries(request.folder, [&](const std::string& name) {
+        const int64_t cell = cellOfFileName(name);
+        return name == manifestName || (cell >= request.first && cell <= last);
+    });
     writeWholeFile(summary.manifest, manifestText(manifest));
 
     ProgressLine progress = startProgressLine(!request.quiet, request.count, summary.kept);
@@ -221,6 +205,7 @@ PopulationSummary growPopulation(const PopulationRequest& request) {
     finishProgressLine(progress);
     summary.grown = progress.grown;
     summary.failed = progress.failed;
+    summary.progressWriteError = progress.writeError;
     return summary;
 }
 

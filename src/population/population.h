@@ -33,6 +33,7 @@ struct PopulationSummary {
     int64_t failed = 0;  // failed now
     int stopSignal = 0;  // the signal that stopped the run before every cell was done; 0 if none
     std::string manifest;  // the path of the manifest that has the rows
+    int progressWriteError = 0;  // why the progress line could not be written; 0 if it could
 };
 
 // Grows the population. Bad requests throw PopulationError before any cell is grown:

@@ -1,11 +1,15 @@
 #include "population/population_program.h"
 
 #include "driver/help.h"
+#include "driver/standard_descriptors.h"
+#include "output/atomic_output.h"
 #include "population/population_error.h"
 #include "population/population_version.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 namespace arborist {
@@ -161,8 +165,9 @@ PopulationCommand readPopulationCommandLine(int argumentCount, char** argumentVe
 
 namespace {
 
-int grow(const PopulationRequest& request) {
+int grow(const PopulationRequest& request, int& outputError) {
     const PopulationSummary summary = growPopulation(request);
+    outputError = summary.progressWriteError;
     if (summary.stopSignal != 0) {
         std::fprintf(stderr,
                      "%s: stopped by signal %d with %lld of %lld cells done; run the same command again "
@@ -196,7 +201,9 @@ int merge(const std::string& folder) {
 
 }  // namespace
 
-int runPopulationProgram(int argumentCount, char** argumentVector) {
+namespace {
+
+int runCommand(int argumentCount, char** argumentVector, int& outputError) {
     try {
         const PopulationCommand command = readPopulationCommandLine(argumentCount, argumentVector);
         switch (command.kind) {
@@ -211,12 +218,39 @@ int runPopulationProgram(int argumentCount, char** argumentVector) {
             case PopulationCommand::Kind::Grow:
                 break;
         }
-        return grow(command.request);
+        return grow(command.request, outputError);
     } catch (const PopulationError& error) {
         std::fflush(stdout);
         std::fprintf(stderr, "%s: %s\n", kPopulationProgramName, error.what());
         return 1;
     }
+}
+
+// Whether all that was printed on standard output reached it; says why not otherwise (the
+// reason of a write that failed earlier, if known).
+bool standardOutputWritten(int earlierError) {
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    if (flushed && std::ferror(stdout) == 0) {
+        return true;
+    }
+    const int error = earlierError != 0 ? earlierError : (!flushed && errno != 0 ? errno : EIO);
+    std::fprintf(stderr, "%s: Cannot write standard output: %s\n", kPopulationProgramName, std::strerror(error));
+    return false;
+}
+
+}  // namespace
+
+int runPopulationProgram(int argumentCount, char** argumentVector) {
+    // A closed descriptor 0, 1 or 2 would be taken by the first file opened, and the
+    // progress line would go into it.
+    if (!openClosedStandardDescriptors()) {
+        return 1;
+    }
+    removeOutputFilesOnSignals();
+    int outputError = 0;
+    const int status = runCommand(argumentCount, argumentVector, outputError);
+    return standardOutputWritten(outputError) ? status : 1;
 }
 
 }  // namespace arborist

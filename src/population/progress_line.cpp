@@ -1,5 +1,6 @@
 #include "population/progress_line.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <unistd.h>
 
@@ -12,7 +13,7 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kTerminalInterval = std::chrono::milliseconds(200);
 constexpr auto kLogInterval = std::chrono::seconds(10);
 
-void print(const ProgressLine& line, const char* start, const char* end) {
+void print(ProgressLine& line, const char* start, const char* end) {
     const double seconds = std::chrono::duration<double>(Clock::now() - line.start).count();
     const double rate = seconds > 0 ? static_cast<double>(line.grown + line.failed) / seconds : 0.0;
     std::printf("%scells %lld of %lld done", start, static_cast<long long>(line.kept + line.grown + line.failed),
@@ -21,7 +22,10 @@ void print(const ProgressLine& line, const char* start, const char* end) {
         std::printf(" (%lld kept from an earlier run)", static_cast<long long>(line.kept));
     }
     std::printf(", %.1f cells/s, %lld failed%s", rate, static_cast<long long>(line.failed), end);
-    std::fflush(stdout);
+    errno = 0;
+    if (std::fflush(stdout) != 0 && line.writeError == 0) {
+        line.writeError = errno != 0 ? errno : EIO;
+    }
 }
 
 }  // namespace

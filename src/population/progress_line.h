@@ -17,6 +17,7 @@ struct ProgressLine {
     int64_t kept = 0;   // done by an earlier run
     int64_t grown = 0;
     int64_t failed = 0;
+    int writeError = 0;  // why writing the line to standard output failed first; 0 while it has not
 };
 
 ProgressLine startProgressLine(bool shown, int64_t cells, int64_t kept);

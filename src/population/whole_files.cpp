@@ -1,56 +1,52 @@
 #include "population/whole_files.h"
 
+#include "driver/console.h"
+#include "output/atomic_output.h"
+#include "population/cell_files.h"
+#include "population/console_capture.h"
 #include "population/population_error.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
+#include <vector>
 
 namespace arborist {
 
-namespace {
-
-constexpr const char* kTemporaryPrefix = ".partial-";
-
-}  // namespace
-
-std::string temporaryPath(const std::string& finalPath) {
-    const auto slash = finalPath.rfind('/');
-    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    return finalPath.substr(0, nameStart) + kTemporaryPrefix + finalPath.substr(nameStart);
-}
-
-std::string finalNameOfTemporary(const std::string& fileName) {
-    const std::string prefix = kTemporaryPrefix;
-    return fileName.starts_with(prefix) ? fileName.substr(prefix.size()) : std::string{};
-}
-
-int commitTemporary(const std::string& finalPath) {
-    return std::rename(temporaryPath(finalPath).c_str(), finalPath.c_str()) == 0 ? 0 : errno;
-}
-
 void writeWholeFile(const std::string& path, const std::string& contents) {
-    const std::string temporary = temporaryPath(path);
-    const int file = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (file < 0) {
-        failWithSystemError("Cannot write " + path, errno);
+    std::string failure;
+    {
+        const ConsoleCapture unshown;  // the message comes back as the population's, not framed as a run's
+        try {
+            std::FILE* file = createOutputFile(path, "Cannot write file");
+            std::fwrite(contents.data(), 1, contents.size(), file);
+            commitOutputFile(file);
+        } catch (const FatalError& error) {
+            failure = error.message;
+        }
     }
-    const int writeError = writeAll(file, contents.data(), contents.size());
-    if (writeError != 0) {
-        ::close(file);
-        ::unlink(temporary.c_str());
-        failWithSystemError("Cannot write " + path, writeError);
+    if (!failure.empty()) {
+        throw PopulationError(failure);
     }
-    if (::close(file) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        failWithSystemError("Cannot write " + path, error);
+}
+
+void removeLeftTemporaries(const std::string& folder, const std::function<bool(const std::string&)>& stale) {
+    const std::unique_ptr<DIR, int (*)(DIR*)> directory{::opendir(folder.c_str()), ::closedir};
+    if (!directory) {
+        failWithSystemError("Cannot read the folder " + folder, errno);
     }
-    const int error = commitTemporary(path);
-    if (error != 0) {
-        ::unlink(temporary.c_str());
-        failWithSystemError("Cannot write " + path, error);
+    std::vector<std::string> left;
+    while (const dirent* entry = ::readdir(directory.get())) {
+        const std::string finalName = finalNameOfTemporary(entry->d_name);
+        if (!finalName.empty() && stale(finalName)) {
+            left.push_back(folderPrefix(folder) + entry->d_name);
+        }
+    }
+    for (const std::string& path : left) {
+        ::unlink(path.c_str());
     }
 }
 

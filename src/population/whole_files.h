@@ -1,26 +1,23 @@
-// Files that are whole or absent. Each is written under a temporary name in its own folder
-// and renamed to its final name once complete, so that a run stopped at any moment, even
-// killed, leaves no half-written file under a final name; a later run removes what a
-// stopped one left under temporary names.
+// The population's own files, whole or absent: the logs and the manifests are output files
+// like every other (created without a name or under a temporary one, named when complete),
+// so that a run stopped at any moment, even killed, leaves no half-written file under a
+// final name; a later run removes what a killed one left under temporary names.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
 namespace arborist {
 
-// The temporary name of a final path: ".partial-" before its file name, in the same folder.
-std::string temporaryPath(const std::string& finalPath);
-
-// The final file name of a temporary file name; empty when the name is not a temporary one.
-std::string finalNameOfTemporary(const std::string& fileName);
-
-// Gives the temporary file its final name. Returns 0, or the errno of the failure.
-int commitTemporary(const std::string& finalPath);
-
-// Writes the contents to path through its temporary. Throws PopulationError on failure.
+// Writes the contents to path, replacing what was there only once all is written. Throws
+// PopulationError with the reason on failure.
 void writeWholeFile(const std::string& path, const std::string& contents);
+
+// Removes the files in the folder that a killed process left under temporary names, of the
+// final names that `stale` picks.
+void removeLeftTemporaries(const std::string& folder, const std::function<bool(const std::string&)>& stale);
 
 // Writes every byte to the open file, again after interruptions. Returns 0, or the errno.
 int writeAll(int file, const void* bytes, std::size_t size);

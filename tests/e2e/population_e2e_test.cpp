@@ -1,6 +1,7 @@
 // The real arborist-population: each cell is exactly the single arborist run of its seed,
 // slices equal the same cells of the whole, failed cells and stopped runs leave a manifest
 // that a second run resumes from, and bad requests are refused before any cell grows.
+#include "output/atomic_output.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -298,7 +299,7 @@ TEST(PopulationEndToEnd, RunAgainGrowsOnlyWhatIsNotDone) {
     ASSERT_EQ(runPopulation(request, scratch.path()).exitStatus, 0);
     const std::string cell2 = readFile(scratch.file("cells/cell_00002.swc"));
     fs::remove(scratch.file("cells/cell_00002.swc"));
-    testing::writeFile(scratch.file("cells/.partial-cell_00004.swc"), "left by a killed run");
+    testing::writeFile(scratch.file("cells/.cell_00004.swc.Ab12Cd"), "left by a killed run");
     testing::writeFile(scratch.file("cells/cell_00001.log"), "not grown again");
 
     const auto again = runPopulation(request, scratch.path());
@@ -307,7 +308,7 @@ TEST(PopulationEndToEnd, RunAgainGrowsOnlyWhatIsNotDone) {
         << again.standardOutput;
     EXPECT_EQ(readFile(scratch.file("cells/cell_00002.swc")), cell2);
     EXPECT_EQ(readFile(scratch.file("cells/cell_00001.log")), "not grown again");
-    EXPECT_FALSE(fs::exists(scratch.file("cells/.partial-cell_00004.swc")));
+    EXPECT_FALSE(fs::exists(scratch.file("cells/.cell_00004.swc.Ab12Cd")));
 }
 
 // Starts a population too large to finish soon and waits until its manifest has rows.
@@ -327,11 +328,52 @@ testing::RunningProcess startLongPopulation(const ScratchDirectory& scratch, con
 std::vector<std::string> temporariesIn(const std::string& folder) {
     std::vector<std::string> temporaries;
     for (const std::string& name : namesIn(folder)) {
-        if (name.starts_with(".partial-")) {
+        if (!finalNameOfTemporary(name).empty()) {
             temporaries.push_back(name);
         }
     }
     return temporaries;
+}
+
+TEST(PopulationEndToEnd, AKilledWorkerFailsOnlyTheCellItWasGrowing) {
+    ScratchDirectory scratch;
+    const auto started = startLongPopulation(scratch, "cells");
+    std::istringstream children(readFile("/proc/" + std::to_string(started.pid) + "/task/" +
+                                         std::to_string(started.pid) + "/children"));
+    int worker = 0;
+    ASSERT_TRUE(children >> worker);
+    ::kill(worker, SIGKILL);
+    const std::string message = "The cell's worker process was ended by signal 9 (Killed)";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (readFile(scratch.file("cells/manifest.csv")).find(message) == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const std::size_t rowsAtTheKill = linesOf(readFile(scratch.file("cells/manifest.csv"))).size();
+    while (linesOf(readFile(scratch.file("cells/manifest.csv"))).size() < rowsAtTheKill + 100 &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ::kill(started.pid, SIGINT);
+    EXPECT_EQ(testing::finishProcess(started).exitStatus, 128 + SIGINT);
+
+    const auto rows = linesOf(readFile(scratch.file("cells/manifest.csv")));
+    const auto failed = std::count_if(rows.begin(), rows.end(), [](const std::string& row) {
+        return row.find(",failed,") != std::string::npos;
+    });
+    EXPECT_EQ(failed, 1);
+    for (std::size_t i = 2; i < rows.size(); ++i) {
+        const auto fields = fieldsOf(rows[i]);
+        const std::string name = cellFile("cell_%05d.swc", std::stoi(fields[0]));
+        if (fields[2] == "failed") {
+            EXPECT_EQ(fields[8], message);
+            EXPECT_FALSE(fs::exists(scratch.file("cells/" + name)));
+        } else {
+            EXPECT_TRUE(fs::exists(scratch.file("cells/" + name))) << name;
+        }
+    }
+    EXPECT_GT(rows.size(), rowsAtTheKill + 50);  // the others went on, with a new worker
+    EXPECT_EQ(temporariesIn(scratch.file("cells")), std::vector<std::string>{});
 }
 
 TEST(PopulationEndToEnd, KilledRunLeavesWholeFilesAndAManifestToResumeFrom) {
@@ -365,6 +407,39 @@ TEST(PopulationEndToEnd, CtrlCStopsWithEveryFinishedCellListed) {
     EXPECT_EQ(result.standardError, "arborist-population: stopped by signal 2 with " + std::to_string(rows) +
                                         " of 1000000 cells done; run the same command again to grow the rest\n");
     EXPECT_EQ(temporariesIn(scratch.file("stopped")), std::vector<std::string>{});
+}
+
+TEST(PopulationEndToEnd, AManifestThatCannotBeWrittenStopsItAndLeavesNothingHalfWritten) {
+    ScratchDirectory scratch;
+    const auto result = testing::runProgram(ARBORIST_POPULATION_BINARY,
+                                            {"-n", "2", "--out", "cells", "--", "-H", "-T", example("small_cell.prm")},
+                                            scratch.path(), 100);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.standardError, "arborist-population: Cannot write file [cells/manifest.csv]: File too large\n");
+    EXPECT_EQ(namesIn(scratch.file("cells")), std::vector<std::string>{});
+}
+
+TEST(PopulationEndToEnd, StandardOutputClosedTakesNoFileAndStandardOutputFullIsAFailure) {
+    ScratchDirectory scratch;
+    const std::vector<std::string> request{"-n", "2", "--out", "cells", "--", "-H", "-T", example("small_cell.prm")};
+    testing::ProcessSetup closed;
+    closed.closeStandardOutput = true;
+    const auto withoutOutput =
+        testing::finishProcess(testing::startProgram(ARBORIST_POPULATION_BINARY, request, scratch.path(), closed));
+    EXPECT_EQ(withoutOutput.exitStatus, 0) << withoutOutput.standardError;
+    for (const std::string& name : namesIn(scratch.file("cells"))) {
+        EXPECT_EQ(readFile(scratch.file("cells/" + name)).find("cells 2 of 2 done"), std::string::npos) << name;
+    }
+
+    testing::ProcessSetup full;
+    full.standardOutput = "/dev/full";
+    for (const auto& arguments : {std::vector<std::string>{"--version"}, joined({"--first", "3"}, request)}) {
+        const auto result =
+            testing::finishProcess(testing::startProgram(ARBORIST_POPULATION_BINARY, arguments, scratch.path(), full));
+        EXPECT_EQ(result.exitStatus, 1) << arguments[0];
+        EXPECT_EQ(result.standardError, "arborist-population: Cannot write standard output: No space left on device\n");
+    }
+    EXPECT_TRUE(fs::exists(scratch.file("cells/cell_00004.swc")));  // the cells grew all the same
 }
 
 struct Refusal {
