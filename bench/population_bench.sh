@@ -3,7 +3,8 @@
 # arborist-population -j 1 against the shell loop of the same 1000 arborist runs (each with
 # its own -s, its output named with -o and its console text in a log, as the population
 # writes them), for examples/small_cell.prm (-H -T) and examples/motoneuron.prm (-M -T);
-# and -j 2 against -j 1. The commands take turns, REPEATS times each, so that a machine that
+# and -j 2 against -j 1, beside two -j 1 halves run at once (the most two processes get from
+# the machine at the time). The commands take turns, REPEATS times each, so that a machine that
 # slows down or speeds up during the run weighs on all of them alike; the figures are the
 # minimum wall time of each command, and the ratios are those of the minimums. On a machine
 # shared with other work the wall times say little about -j 2, which needs both cores free:
@@ -18,9 +19,9 @@ cells=${3:-1000}
 arborist=$build/src/arborist
 population=$build/src/arborist-population
 examples=$PWD/examples
-base=/tmp
-[ -d /dev/shm ] && base=/dev/shm  # the figures are the programs', not the disk's
-work=$(mktemp -d "$base/arborist-population-bench.XXXXXX")
+# Not /dev/shm: files under /dev are written in place, and the population's files are to be
+# written as they are anywhere else, whole or absent.
+work=$(mktemp -d "${ARBORIST_BENCH_FOLDER:-/tmp}/arborist-population-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 loop() {  # model parameter-file
@@ -31,6 +32,14 @@ loop() {  # model parameter-file
 }
 population() {  # jobs model parameter-file
   "$population" -q -j "$1" -n "$cells" --out "$work/run" -- "$2" -T "$3"
+}
+# Two -j 1 populations of half the cells each, at the same time: what this machine gives two
+# processes at the moment, the most that -j 2 can reach.
+halves() {  # model parameter-file
+  local half=$((cells / 2))
+  "$population" -q -j 1 -n "$half" --out "$work/run/a" -- "$1" -T "$2" &
+  "$population" -q -j 1 --first $((half + 1)) -n $((cells - half)) --out "$work/run/b" -- "$1" -T "$2"
+  wait
 }
 
 # The processor seconds (user and system) of the processes this shell has waited for.
@@ -65,16 +74,22 @@ for ((run = 1; run <= repeats; ++run)); do
   timed small_loop loop -H "$examples/small_cell.prm"
   timed small_j1 population 1 -H "$examples/small_cell.prm"
   timed small_j2 population 2 -H "$examples/small_cell.prm"
+  timed small_halves halves -H "$examples/small_cell.prm"
   timed moto_loop loop -M "$examples/motoneuron.prm"
   timed moto_j1 population 1 -M "$examples/motoneuron.prm"
   timed moto_j2 population 2 -M "$examples/motoneuron.prm"
+  timed moto_halves halves -M "$examples/motoneuron.prm"
 done
-printf '%-30s %9s %9s %9s %12s %9s %9s\n' "" "loop" "-j 1" "-j 2" "cpu: loop" "-j 1" "-j 2"
+printf '%-22s %8s %8s %8s %8s %11s %8s %8s\n' "" "loop" "-j 1" "-j 2" "halves" "cpu: loop" "-j 1" "-j 2"
 for name in small moto; do
   label="small_cell.prm -H -T"
   [ "$name" = moto ] && label="motoneuron.prm -M -T"
-  printf '%-30s %9s %9s %9s %12s %9s %9s\n' "$label" "${best[${name}_loop]}" "${best[${name}_j1]}" "${best[${name}_j2]}" \
+  printf '%-22s %8s %8s %8s %8s %11s %8s %8s\n' "$label" "${best[${name}_loop]}" "${best[${name}_j1]}" \
+    "${best[${name}_j2]}" "${best[${name}_halves]}" \
     "${best_cpu[${name}_loop]}" "${best_cpu[${name}_j1]}" "${best_cpu[${name}_j2]}"
 done
-echo "small_cell: -j 1 is $(ratio best small_loop small_j1)x faster than the loop (target 5x; processor time $(ratio best_cpu small_loop small_j1)x); -j 2 is $(ratio best small_j1 small_j2)x faster than -j 1 (processor time of -j 2 over -j 1: $(ratio best_cpu small_j2 small_j1))"
-echo "motoneuron: -j 1 is $(ratio best moto_loop moto_j1)x faster than the loop (target 2x; processor time $(ratio best_cpu moto_loop moto_j1)x); -j 2 is $(ratio best moto_j1 moto_j2)x faster than -j 1 (target 1.6x on two cores; processor time of -j 2 over -j 1: $(ratio best_cpu moto_j2 moto_j1))"
+for name in small moto; do
+  label=small_cell target=5
+  [ "$name" = moto ] && label=motoneuron target=2
+  echo "$label: -j 1 is $(ratio best ${name}_loop ${name}_j1)x faster than the loop (target ${target}x; processor time $(ratio best_cpu ${name}_loop ${name}_j1)x); -j 2 is $(ratio best ${name}_j1 ${name}_j2)x faster than -j 1 (target 1.6x on two free cores; two -j 1 halves at once: $(ratio best ${name}_j1 ${name}_halves)x; processor time of -j 2 over -j 1: $(ratio best_cpu ${name}_j2 ${name}_j1))"
+done
