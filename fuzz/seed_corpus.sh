@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Writes the seed corpora of the fuzz targets into fuzz/corpus/<target>/ from the shipped
 # examples and the test fixtures. Run it again after adding examples or fixtures; it needs
-# a built arborist (build/src/arborist, or the one given as $1) for the L-strings.
+# a built arborist (build/src/arborist, or the one given as $1) for the L-strings, and the
+# arborist-population beside it for the manifests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 arborist=$(realpath "${1:-build/src/arborist}")
 corpus=fuzz/corpus
 rm -rf "$corpus"
-mkdir -p "$corpus"/{command_line,ls_file,parameter_file,base_element,lstring,swc_file,fit_cells}
+mkdir -p "$corpus"/{command_line,ls_file,parameter_file,base_element,lstring,swc_file,manifest,fit_cells}
 
 # Command lines: one word per line; the scratch directory holds a.ls, m.prm, h.prm and e.vol.
 n=0
@@ -132,6 +133,22 @@ for file in examples/*.prm; do
   (cd "$scratch" && "$arborist" "$model" -T "$path" > /dev/null 2>&1 || true)
   { printf '\x15'; head -n 80 "$scratch/output.swc"; } > "$corpus/swc_file/${name}_cell"
 done
+
+# Manifests of small populations: cells that grew and cells that failed, a slice, a blob
+# set, and one whose arguments need quotes.
+population=$(dirname "$arborist")/arborist-population
+manifest() {  # name population-arguments...
+  local name=$1
+  shift
+  (cd "$scratch" && rm -rf cells && "$population" -q "$@" >/dev/null 2>&1 || true)
+  cp "$scratch"/cells/manifest*.csv "$corpus/manifest/$name"
+}
+cp examples/motoneuron.prm "$scratch/motoneuron.prm"
+cp examples/small_cell.prm "$scratch/small cell.prm"
+cp tests/fixtures/ls/random_turns.ls "$scratch/random_turns.ls"
+manifest neurons_some_failed -n 4 --out cells -- -S 200 -M -T motoneuron.prm
+manifest slice_quoted_arguments --first 7 -n 3 --seed 0 --out cells -- -H -T "small cell.prm"
+manifest blob_set -n 2 --out cells -- -B -r 2 random_turns
 
 # Cells to fit: the first byte chooses the model (modulo 3) and whether the cell counts three
 # times (see fuzz_fit_cells.cpp). The fit's fixtures, and the cells of the example files above.

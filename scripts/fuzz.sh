@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets (clang, address and undefined-behaviour sanitizers) into
 # build-fuzz/ and runs each for the given number of seconds, one after the other:
 #   ./scripts/fuzz.sh [seconds per target, default 60] [target ...]
-# Targets: command_line ls_file parameter_file base_element lstring swc_file fit_cells (all by default).
+# Targets: command_line ls_file parameter_file base_element lstring swc_file manifest fit_cells (all by default).
 # Each target starts from its seeds in fuzz/corpus/<target>/ and keeps what it finds in
 # build-fuzz/corpus/<target>/, so longer runs build on earlier ones. A crash, hang, leak or
 # sanitizer report stops the script with the input saved in build-fuzz/findings/.
@@ -12,7 +12,7 @@ root=$PWD
 seconds=${1:-60}
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(command_line ls_file parameter_file base_element lstring swc_file fit_cells)
+((${#targets[@]})) || targets=(command_line ls_file parameter_file base_element lstring swc_file manifest fit_cells)
 
 compiler=$(command -v clang++-14 || command -v clang++)
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -21,7 +21,8 @@ cmake --build build-fuzz -j2 --target $(printf 'fuzz_%s ' "${targets[@]}")
 
 # Longest input per target: command lines are short, files and strings somewhat longer.
 declare -A maxLength=([command_line]=256 [ls_file]=2048 [parameter_file]=4096
-                      [base_element]=4096 [lstring]=4096 [swc_file]=4096 [fit_cells]=4096)
+                      [base_element]=4096 [lstring]=4096 [swc_file]=4096
+                      [manifest]=4096 [fit_cells]=4096)
 
 mkdir -p build-fuzz/findings
 passed=0

@@ -7,8 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 purpose=${1:-tests}
 
-# The program (libpng writes the picture of a run; OpenSSL's libcrypto gives arborist-fit
-# its SHA-256) and the renderer of the demo's picture.
+# The programs (libpng writes the picture of a run; OpenSSL's libcrypto the SHA-256 that
+# names a population's input and the cells a fit is made from) and the renderer of the
+# demo's picture.
 packages=(cmake make g++ libpng-dev libssl-dev povray)
 if [ "$purpose" != demo ]; then
   # The unit tests and the benchmarks.
@@ -19,6 +20,8 @@ if [ "$purpose" != demo ]; then
   # Node.js for the Khronos glTF validator from npm (a Node.js that brings its own npm counts).
   packages+=(libtinygltf-dev f3d pngcheck nodejs)
   command -v npm >/dev/null || packages+=(npm)
+  # Populations on a one-node Slurm cluster (with munge for its credentials) and through GNU parallel.
+  packages+=(slurm-wlm munge parallel)
   # The browser that opens arborist-measure's HTML report in tests/readers.
   packages+=(chromium)
   # The fuzz targets: clang with libFuzzer and the sanitizer runtimes.

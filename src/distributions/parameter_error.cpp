@@ -3,18 +3,16 @@
 #include "driver/console.h"
 
 #include <cstdarg>
-#include <cstdio>
+#include <string>
 
 namespace arborist {
 
 void parameterError(const char* format, ...) {
-    std::fflush(stdout);  // what the run printed so far stays before the message
     va_list arguments;
     va_start(arguments, format);
-    std::vfprintf(stderr, format, arguments);
+    const std::string text = formatText(format, arguments);
     va_end(arguments);
-    std::fflush(stderr);
-    endRunWithFailure();
+    failOnStandardError(text);
 }
 
 }  // namespace arborist

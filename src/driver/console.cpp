@@ -64,11 +64,11 @@ void flushStandardOutput() {
         errno = earlierError;
         return;
     }
-    const int error = errno != 0 ? errno : EIO;
-    std::fprintf(stderr, "\n\nError: Can't continue writing standard output: %s\n\n",
-                 std::strerror(error));
+    const std::string message =
+        std::string("Can't continue writing standard output: ") + std::strerror(errno != 0 ? errno : EIO);
+    std::fprintf(stderr, "\n\nError: %s\n\n", message.c_str());
     std::fflush(stderr);
-    endRunWithFailure();
+    endRunWithFailure(message.c_str());
 }
 
 void fatalError(const char* format, ...) {
@@ -78,7 +78,7 @@ void fatalError(const char* format, ...) {
     va_end(arguments);
     std::printf("\n\nError: %s\n\n", message.text());
     std::fflush(stdout);
-    endRunWithFailure();
+    endRunWithFailure(message.text());
 }
 
 void printWarning(const char* format, ...) {
@@ -91,8 +91,32 @@ void printWarning(const char* format, ...) {
     std::fflush(stderr);
 }
 
-void endRunWithFailure() {
-    throw FatalError{};
+std::string formatText(const char* format, va_list arguments) {
+    va_list again;
+    va_copy(again, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, arguments);
+    std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+    if (length > 0) {
+        std::vsnprintf(text.data(), text.size() + 1, format, again);  // a "%c" of 0 stays in
+    }
+    va_end(again);
+    return text;
+}
+
+void failOnStandardError(const std::string& text) {
+    std::fflush(stdout);  // what the run printed so far stays before the message
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+    endRunWithFailure(text.c_str());
+}
+
+void endRunWithFailure(const char* message) {
+    FatalError failure;
+    failure.message = message;
+    while (!failure.message.empty() && failure.message.back() == '\n') {
+        failure.message.pop_back();
+    }
+    throw failure;
 }
 
 void progressStart(uint32_t total) {

@@ -2,8 +2,10 @@
 // three stream buffers that the binary file helpers hand to the files they open.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 #include <exception>
+#include <string>
 
 namespace arborist {
 
@@ -12,6 +14,7 @@ namespace arborist {
 // fuzz targets catch it to observe a clean fatal ending.
 struct FatalError : std::exception {
     int exitStatus = 1;
+    std::string message;  // the error's own text, without the frame or a final line feed
     const char* what() const noexcept override { return "fatal error"; }
 };
 
@@ -34,8 +37,16 @@ void flushStandardOutput();
 // goes on. For mistakes that change nothing else.
 void printWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Ends the run with status 1 after a message that the caller has already written.
-[[noreturn]] void endRunWithFailure();
+// What printf makes of the format and its values, whole.
+std::string formatText(const char* format, va_list arguments);
+
+// Writes the text to standard error as it stands, after flushing standard output, and ends
+// the run with status 1 (the parameter-file readers' failures).
+[[noreturn]] void failOnStandardError(const std::string& text);
+
+// Ends the run with status 1 after a message that has been written; the message travels
+// with the FatalError for whoever runs the stages in process.
+[[noreturn]] void endRunWithFailure(const char* message);
 
 struct ProgressMeter {
     float scale = 0.0f;

@@ -144,6 +144,10 @@ ModelSelectors readRunOptions() {
 // The growth-model road: the parameter file is read by the chosen model's reader,
 // and the model writes the neuron into the L-string.
 void runGrowthModelRoad(const ModelSelectors& models) {
+    buildNeuron(readGrowthModelParameters(models));
+}
+
+GrowthModel readGrowthModelParameters(const ModelSelectors& models) {
     seedRandom(0);
     allocateWorkingBuffers();
     const std::string fileName = findFileName();
@@ -152,10 +156,11 @@ void runGrowthModelRoad(const ModelSelectors& models) {
     runSettings.segmentLength = 1.0f;
     runSettings.thickness = 1.0f;
     seedGrowthModels(std::bit_cast<uint32_t>(runSettings.seed));
-    GrowthModel model = GrowthModel::BurkeMarks;
+    GrowthModel model = GrowthModel::Tamori;
     if (models.burke) {
         printMessage("Burke-system file  : %s\n", fileName.c_str());
         readBurkeParameters(parameterFile.get());
+        model = GrowthModel::BurkeMarks;
     } else if (models.hillman) {
         printMessage("Hillman-system file  : %s\n", fileName.c_str());
         readHillmanParameters(parameterFile.get());
@@ -163,9 +168,12 @@ void runGrowthModelRoad(const ModelSelectors& models) {
     } else {
         printMessage("Tamori-system file  : %s\n", fileName.c_str());
         readHillmanParameters(parameterFile.get());
-        model = GrowthModel::Tamori;
     }
     requireReadSucceeded(parameterFile.get(), fileName);
+    return model;
+}
+
+void buildNeuron(GrowthModel model) {
     runSettings.somaDiameter = static_cast<float>(buildNeuronString(model));
 }
 
@@ -194,18 +202,16 @@ WalkOutcome writeOutput() {
     return outcome;
 }
 
-namespace {
-
-void run(int argumentCount, char** argumentVector) {
+WalkOutcome runArguments(int argumentCount, char** argumentVector) {
     setScannerArguments(argumentCount, argumentVector);
     setOptionString(kOptionString);
     switch (informationRequest()) {
         case InformationRequest::Help:
             printHelp();
-            return;
+            return {};
         case InformationRequest::Version:
             printVersion();
-            return;
+            return {};
         case InformationRequest::None:
             break;
     }
@@ -224,11 +230,11 @@ void run(int argumentCount, char** argumentVector) {
     } else {
         runLsRoad();
     }
-    warnAboutWalk(writeOutput(), !models.any());
+    const WalkOutcome outcome = writeOutput();
+    warnAboutWalk(outcome, !models.any());
     printMessage("\n");
+    return outcome;
 }
-
-}  // namespace
 
 int runProgram(int argumentCount, char** argumentVector) {
     // A closed descriptor 0, 1 or 2 would be taken by the next file opened, and the console
@@ -238,7 +244,7 @@ int runProgram(int argumentCount, char** argumentVector) {
     }
     removeOutputFilesOnSignals();
     try {
-        run(argumentCount, argumentVector);
+        runArguments(argumentCount, argumentVector);
         flushStandardOutput();  // whatever the run printed last (help and version too) must have reached it
         return 0;
     } catch (const FatalError& failure) {
@@ -259,6 +265,7 @@ void resetProcessState() {
     resetTurtle();
     releaseWorkingBuffers();
     resetOutputState();
+    runFileOverrides = RunFileOverrides{};
     resetBinaryReadState();
     resetPolygonTables();
     resetLinkState();

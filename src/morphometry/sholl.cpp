@@ -31,6 +31,7 @@ std::vector<ShollPoint> shollProfile(const Morphology& m, double step, std::opti
     }
     const CompartmentGeometry g = compartmentGeometry(m);
     const Point3& centre = m.soma.centre;
+    const auto spheres = static_cast<int64_t>(std::floor(farthest / step)) + 1;
     // The crossings of each compartment as a run of sphere numbers, summed by differences.
     std::vector<int64_t> changes;
     for (int32_t i = 0; i < m.size(); ++i) {
@@ -44,9 +45,14 @@ std::vector<ShollPoint> shollProfile(const Morphology& m, double step, std::opti
         const double near = distance(g.start[i], centre);
         const double inner = std::min(near, far);
         const double outer = std::max(near, far);
-        // Spheres k with inner < k step <= outer.
-        const auto first = static_cast<int64_t>(std::floor(inner / step)) + 1;
-        const auto last = static_cast<int64_t>(std::floor(outer / step));
+        // Spheres k with inner < k step <= outer, as far as the profile goes: a compartment
+        // may start further out than any sample (on a huge soma's surface, say).
+        const double innerSpheres = std::floor(inner / step);
+        if (!(innerSpheres < static_cast<double>(spheres))) {
+            continue;
+        }
+        const auto first = static_cast<int64_t>(innerSpheres) + 1;
+        const auto last = static_cast<int64_t>(std::fmin(std::floor(outer / step), static_cast<double>(spheres)));
         if (last < first) {
             continue;
         }
@@ -56,7 +62,6 @@ std::vector<ShollPoint> shollProfile(const Morphology& m, double step, std::opti
         ++changes[first];
         --changes[last + 1];
     }
-    const auto spheres = static_cast<int64_t>(std::floor(farthest / step)) + 1;
     changes.resize(std::max<int64_t>(static_cast<int64_t>(changes.size()), spheres + 1), 0);
     std::vector<ShollPoint> profile;
     int64_t crossing = 0;

@@ -27,6 +27,9 @@ TableCell realCell(double value, int digits = 4);
 TableCell significantCell(double value);
 
 std::string tableCsv(const Table& table, bool withHeader = true);
+// One CSV field: a field with a comma, quote or line break is quoted, its quotes doubled
+// (a population's manifest writes its fields this way too).
+std::string csvField(const std::string& text);
 std::string tableJson(const Table& table);
 
 }  // namespace arborist

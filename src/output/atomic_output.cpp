@@ -2,6 +2,7 @@
 
 #include "driver/console.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -135,6 +136,8 @@ std::string folderOf(const std::string& finalPath) {
     return slash == std::string::npos ? "" : finalPath.substr(0, slash + 1);
 }
 
+constexpr std::size_t kTemporarySuffix = 6;  // the letters and digits mkstemp puts for XXXXXX
+
 // "<folder>/.<name>.XXXXXX": in the final name's folder, so that the rename stays on one
 // file system, and named after the file it will become.
 std::string temporaryPattern(const std::string& finalPath) {
@@ -143,7 +146,7 @@ std::string temporaryPattern(const std::string& finalPath) {
     if (name.size() > kLongestNameInTemporary) {
         name.resize(kLongestNameInTemporary);
     }
-    return folder + "." + name + ".XXXXXX";
+    return folder + "." + name + "." + std::string(kTemporarySuffix, 'X');
 }
 
 // A file without a name in the final name's folder, which nothing outlives the process:
@@ -450,6 +453,19 @@ std::string pendingOutputPath(const std::string& finalPath) {
         return "/proc/self/fd/" + std::to_string(entry.descriptor);
     }
     return {};
+}
+
+std::string finalNameOfTemporary(const std::string& fileName) {
+    const std::size_t size = fileName.size();
+    if (size < kTemporarySuffix + 3 || fileName[0] != '.' || fileName[size - kTemporarySuffix - 1] != '.') {
+        return {};
+    }
+    for (std::size_t at = size - kTemporarySuffix; at < size; ++at) {
+        if (std::isalnum(static_cast<unsigned char>(fileName[at])) == 0) {
+            return {};
+        }
+    }
+    return fileName.substr(1, size - kTemporarySuffix - 2);
 }
 
 void allowUnnamedOutputFiles(bool allowed) {

@@ -71,6 +71,11 @@ void discardOutputFiles();
 // place (lets tests look at a file before it is committed).
 std::string pendingOutputPath(const std::string& finalPath);
 
+// The final file name that a temporary file name stands for (".cell.swc.Ab12Cd" gives
+// "cell.swc"), or empty for any other name. A process killed outright leaves its
+// temporary names behind; whoever writes that folder next can find and remove them.
+std::string finalNameOfTemporary(const std::string& fileName);
+
 // Whether files are written without a name where the file system allows it (the default).
 // Tests turn it off to try the temporary names that other file systems need.
 void allowUnnamedOutputFiles(bool allowed);

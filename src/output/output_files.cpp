@@ -149,6 +149,8 @@ void openOutput() {
     if (outputState.format == OutputFormat::Vol) {
         writeVolHeader(outputState.outputStream);
     } else {
+        const std::string& leading = runFileOverrides.leadingText;
+        writeChecked(outputState.outputStream, leading.data(), leading.size());
         writeTextHeader(outputState.outputStream);
     }
 }

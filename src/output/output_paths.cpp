@@ -9,6 +9,8 @@
 
 namespace arborist {
 
+RunFileOverrides runFileOverrides;
+
 namespace {
 
 const char* fixedOutputName(OutputFormat format, bool includeFiles) {
@@ -47,15 +49,6 @@ std::size_t folderLength(const std::string& path) {
     return slash == std::string::npos ? 0 : slash + 1;
 }
 
-// The path with the digit put before the extension of its file name; a name whose only
-// dot is its first character has no extension.
-std::string withDigitBeforeExtension(const std::string& path, int digit) {
-    const std::size_t nameStart = folderLength(path);
-    const auto dot = path.rfind('.');
-    const std::size_t insertAt = dot != std::string::npos && dot > nameStart ? dot : path.size();
-    return path.substr(0, insertAt) + std::to_string(digit) + path.substr(insertAt);
-}
-
 // Why PATH cannot name an output file, as an errno value; 0 when it can.
 int reasonPathCannotBeCreated(const std::string& path) {
     if (path.empty()) {
@@ -81,6 +74,13 @@ int reasonPathCannotBeCreated(const std::string& path) {
 
 }  // namespace
 
+std::string withDigitBeforeExtension(const std::string& path, int digit) {
+    const std::size_t nameStart = folderLength(path);
+    const auto dot = path.rfind('.');
+    const std::size_t insertAt = dot != std::string::npos && dot > nameStart ? dot : path.size();
+    return path.substr(0, insertAt) + std::to_string(digit) + path.substr(insertAt);
+}
+
 std::string runFilePath(RunFile file, int blobIndex) {
     const std::string& path = runSettings.outputPath;
     const bool fixed = !runSettings.outputPathGiven;
@@ -94,6 +94,9 @@ std::string runFilePath(RunFile file, int blobIndex) {
             return withDigitBeforeExtension(path, blobIndex);
         case RunFile::MutationFile:
             break;
+    }
+    if (!runFileOverrides.mutationPath.empty()) {
+        return runFileOverrides.mutationPath;
     }
     return path.substr(0, folderLength(path)) + "mutation.ls";
 }

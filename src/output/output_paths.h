@@ -17,6 +17,19 @@ enum class RunFile {
 
 std::string runFilePath(RunFile file, int blobIndex = 0);
 
+// Path with the digit put before the extension of its file name, as the blob set names its
+// files; a name whose only dot is its first character has no extension.
+std::string withDigitBeforeExtension(const std::string& path, int digit);
+
+// What a program that grows many runs in one process sets for its next run, after
+// resetProcessState: the mutation file under a name of its own, and lines that open the
+// single text output, before its header. Empty: the run's own.
+struct RunFileOverrides {
+    std::string mutationPath;
+    std::string leadingText;
+};
+extern RunFileOverrides runFileOverrides;
+
 // With -o: stops the run with "Cannot open file [PATH]: <the system's reason>" unless PATH
 // names a file in a folder that exists; checked before anything is grown or written.
 void requireOutputFolder();

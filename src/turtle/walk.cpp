@@ -100,6 +100,7 @@ WalkOutcome interpretLString() {
     }
     progressClear();
     outcome.somaWritten = turtleWalk.somaWritten;
+    outcome.compartmentLines = turtleWalk.somaWritten ? turtleWalk.swcNextIndex - 1 : 0;
     resetTurtle();
     return outcome;
 }

@@ -2,12 +2,15 @@
 // or until the object count passes the polygon limit.
 #pragma once
 
+#include <cstdint>
+
 namespace arborist {
 
 // How a walk ended, for the driver to tell the user.
 struct WalkOutcome {
     bool stoppedAtObjectLimit = false;  // the object count passed the polygon limit (-p)
     bool somaWritten = false;           // the compartment output (-T) has its first line
+    int32_t compartmentLines = 0;       // lines of the compartment output, the soma's included
 };
 
 // Lists the string with -l, loads the base element if one is in use, opens the output

@@ -76,6 +76,19 @@ TEST_P(AtomicOutput, TheFinalNameChangesOnlyWhenTheFileIsCommitted) {
     EXPECT_EQ(entriesIn(scratch.file("folder")), 1u);
 }
 
+TEST(AtomicOutputNames, ATemporaryNameTellsTheFinalNameItStandsFor) {
+    ScratchDirectory scratch;
+    allowUnnamedOutputFiles(false);
+    createOutputFile(scratch.file("cell_00017.swc"));
+    const std::string pending = fs::path(pendingOutputPath(scratch.file("cell_00017.swc"))).filename();
+    discardOutputFiles();
+    allowUnnamedOutputFiles(true);
+    EXPECT_EQ(finalNameOfTemporary(pending), "cell_00017.swc");
+    for (const char* other : {"cell_00017.swc", ".cell_00017.swc", ".cell.swc.ab-12c", ".x.12345", ".abcdef"}) {
+        EXPECT_EQ(finalNameOfTemporary(other), "") << other;
+    }
+}
+
 TEST_P(AtomicOutput, AFileGetsThePermissionsThatCreatingItWouldHaveGiven) {
     ScratchDirectory scratch;
     const mode_t previousMask = ::umask(027);

@@ -1,7 +1,11 @@
 """NEURON imports "output.swc" of each growth model (-M, -H, -Y with -T) and must find
 one section tree, rooted in the soma, with a point for every compartment that the
-model's L-string draws and one first section for every tree."""
+model's L-string draws and one first section for every tree. A cell of a population, whose
+file opens with "#" lines, imports as the same sections as the single run of its seed."""
+import os
 import re
+import shutil
+import subprocess
 import unittest
 
 import neuron_reader
@@ -47,6 +51,19 @@ class NeuronImportsTheMorphology(ScratchTest):
 
     def test_hillman_small_cell_of_the_readme(self):
         self.check_model("-H", "small_cell.prm")
+
+    def test_population_cell_with_its_provenance_lines(self):
+        arguments = ["-M", "-T", example("motoneuron.prm")]
+        subprocess.run([os.environ["ARBORIST_POPULATION"], "-q", "-n", "2", "--out", self.folder("cells"),
+                        "--", *arguments], check=True)
+        os.makedirs(self.folder("cell"))
+        shutil.copy(os.path.join(self.folder("cells"), "cell_00002.swc"), self.folder("cell/output.swc"))
+        grow(self.folder("single"), "-s", "2", *arguments)
+        cell = neuron_reader.import_swc(self.folder("cell"))
+        single = neuron_reader.import_swc(self.folder("single"))
+        expect_equal("NEURON's sections of the cell",
+                     [(s.name, s.points, s.parent) for s in cell.sections],
+                     [(s.name, s.points, s.parent) for s in single.sections])
 
 
 if __name__ == "__main__":
