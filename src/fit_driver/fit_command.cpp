@@ -2,7 +2,6 @@
 
 #include "driver/console.h"
 #include "driver/help.h"
-#include "fitting/content_digest.h"
 #include "fitting/fit_check.h"
 #include "fitting/fit_inputs.h"
 #include "fitting/fit_report.h"
@@ -12,6 +11,7 @@
 #include "measure_driver/command_words.h"
 #include "morphometry/swc_reader.h"
 #include "output/atomic_output.h"
+#include "population/file_digest.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,51 +1,37 @@
 #include "fitting/grown_cells.h"
 
-#include "driver/console.h"
-#include "driver/options.h"
-#include "driver/run.h"
-#include "fitting/captured_standard_output.h"
+#include "population/cell_files.h"
+#include "population/manifest.h"
+#include "population/population.h"
 
+#include <optional>
 #include <stdexcept>
-#include <string>
 
 namespace arborist {
 
-namespace {
-
-// One run of arborist in this process, its stages as the program takes them.
-void growCell(const std::string& parameterFile, GrowthModel model, int64_t seed, const std::string& path) {
-    std::vector<std::string> words{"arborist", growthModelOption(model), "-T", "-q", "-s", std::to_string(seed),
-                                   "-o",       path,               parameterFile};
-    std::vector<char*> pointers;
-    for (std::string& word : words) {
-        pointers.push_back(word.data());
-    }
-    pointers.push_back(nullptr);
-    resetProcessState();
-    setScannerArguments(static_cast<int>(words.size()), pointers.data());
-    setOptionString(kOptionString);
-    CapturedStandardOutput captured;
-    try {
-        const ModelSelectors models = readRunOptions();
-        runGrowthModelRoad(models);
-        writeOutput();
-    } catch (const FatalError&) {
-        const std::string error = captured.error();
-        resetProcessState();
-        throw std::runtime_error("arborist could not grow cell " + std::to_string(seed) + " from " + parameterFile +
-                                 (error.empty() ? std::string() : ": " + error));
-    }
-    resetProcessState();
-}
-
-}  // namespace
-
 std::vector<std::string> growCells(const std::string& parameterFile, GrowthModel model, int64_t first, int64_t count,
                                    const std::string& folder) {
+    PopulationRequest request;
+    request.count = count;
+    request.seed = first;
+    request.quiet = true;
+    request.folder = folder;
+    request.arboristArguments = {growthModelOption(model), "-T", parameterFile};
+    const PopulationSummary summary = growPopulation(request);
+    if (summary.stopSignal != 0) {
+        throw std::runtime_error("growing the cells was stopped by signal " + std::to_string(summary.stopSignal));
+    }
+    const std::optional<Manifest> manifest = readManifest(summary.manifest);
+    if (!manifest) {
+        throw std::runtime_error("the grown cells have no manifest in " + folder);
+    }
     std::vector<std::string> paths;
-    for (int64_t seed = first; seed < first + count; ++seed) {
-        paths.push_back(folder + "/cell_" + std::to_string(seed) + ".swc");
-        growCell(parameterFile, model, seed, paths.back());
+    for (const auto& [cell, row] : manifest->rows) {
+        if (!row.ok) {
+            throw std::runtime_error("arborist could not grow cell " + std::to_string(row.seed) + " from " +
+                                     parameterFile + (row.message.empty() ? std::string() : ": " + row.message));
+        }
+        paths.push_back(folderPrefix(folder) + row.file);
     }
     return paths;
 }

@@ -1,6 +1,6 @@
-// Cells grown from a parameter file in this process, for the check of a fit: cell K is
-// exactly what "arborist -M|-H|-Y -T -s K FILE" writes, under FOLDER/cell_K.swc.
-// (One function, so that growing a population in process has one place in the fit.)
+// Cells grown from a parameter file for the check of a fit, in this process's workers as
+// arborist-population grows them: cell K is exactly what "arborist -M|-H|-Y -T -s SEED FILE"
+// writes, with SEED = first + K - 1, under the population's names in the folder.
 #pragma once
 
 #include "models/growth_model.h"
@@ -11,8 +11,9 @@
 
 namespace arborist {
 
-// Grows cells first to first + count - 1 into the folder, which must exist; returns their
-// paths. A run that fails throws std::runtime_error.
+// Grows cells with the seeds first to first + count - 1 into the folder (made if missing);
+// returns their paths in seed order. A cell that fails, or a stop by a signal, throws
+// std::runtime_error.
 std::vector<std::string> growCells(const std::string& parameterFile, GrowthModel model, int64_t first, int64_t count,
                                    const std::string& folder);
 

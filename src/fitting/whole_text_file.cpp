@@ -1,8 +1,7 @@
 #include "fitting/whole_text_file.h"
 
-#include "driver/console.h"
-#include "fitting/captured_standard_output.h"
-#include "output/atomic_output.h"
+#include "population/population_error.h"
+#include "population/whole_files.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -13,7 +12,7 @@ namespace arborist {
 
 namespace {
 
-// The reason in the mechanism's message "... [PATH]: REASON".
+// The reason in the output mechanism's message "... [PATH]: REASON".
 std::string reasonIn(const std::string& message, const std::string& path) {
     const std::string framed = "[" + path + "]: ";
     const std::size_t at = message.find(framed);
@@ -22,17 +21,11 @@ std::string reasonIn(const std::string& message, const std::string& path) {
 
 }  // namespace
 
-void writeWholeTextFile(const std::string& path, std::string_view text, const std::string& what) {
-    CapturedStandardOutput captured;  // the mechanism's "Error: " frame is arborist's, not ours
+void writeWholeTextFile(const std::string& path, const std::string& text, const std::string& what) {
     try {
-        std::FILE* file = createOutputFile(path);
-        if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
-            failOutputWrite(file, errno);
-        }
-        commitOutputFile(file);
-    } catch (const FatalError&) {
-        discardOutputFiles();
-        throw std::runtime_error("cannot write the " + what + " " + path + ": " + reasonIn(captured.error(), path));
+        writeWholeFile(path, text);
+    } catch (const PopulationError& error) {
+        throw std::runtime_error("cannot write the " + what + " " + path + ": " + reasonIn(error.what(), path));
     }
 }
 

@@ -10,7 +10,7 @@ namespace arborist {
 
 // Writes the text as the file at path. Throws std::runtime_error("cannot write the WHAT PATH:
 // REASON") when it cannot be written whole.
-void writeWholeTextFile(const std::string& path, std::string_view text, const std::string& what);
+void writeWholeTextFile(const std::string& path, const std::string& text, const std::string& what);
 
 // Writes the text to standard output; std::runtime_error("cannot write the WHAT to standard
 // output: REASON") when a write or the flush fails.

@@ -1,5 +1,6 @@
-// Cells grown in this process for a fit's check: exactly what the real program writes for
-// the same seeds, and a run that fails said in the program's own words.
+// Cells grown for a fit's check, as a population: exactly what the real program writes for
+// the same seeds (after the population's provenance lines), and a run that fails said in
+// the program's own words.
 #include "fitting/grown_cells.h"
 #include "support/test_support.h"
 
@@ -10,16 +11,25 @@
 namespace arborist {
 namespace {
 
+// The text after the "#" lines that open it.
+std::string withoutLeadingComments(const std::string& text) {
+    std::size_t at = 0;
+    while (at < text.size() && text[at] == '#') {
+        at = text.find('\n', at) + 1;
+    }
+    return text.substr(at);
+}
+
 TEST(GrownCells, AreWhatTheProgramWritesForTheSameSeeds) {
     testing::ScratchDirectory scratch;
     const std::string file = testing::example("small_cell.prm");
-    const auto paths = growCells(file, GrowthModel::Hillman, 7, 2, scratch.path());
-    ASSERT_EQ(paths, (std::vector<std::string>{scratch.file("cell_7.swc"), scratch.file("cell_8.swc")}));
+    const auto paths = growCells(file, GrowthModel::Hillman, 7, 2, scratch.file("cells"));
+    ASSERT_EQ(paths, (std::vector<std::string>{scratch.file("cells/cell_00001.swc"), scratch.file("cells/cell_00002.swc")}));
     for (const int seed : {7, 8}) {
         const auto run = testing::runArborist({"-H", "-T", "-q", "-s", std::to_string(seed), "-o", "real.swc", file},
                                               scratch.path());
         ASSERT_EQ(run.exitStatus, 0);
-        EXPECT_EQ(testing::readFile(scratch.file("cell_" + std::to_string(seed) + ".swc")),
+        EXPECT_EQ(withoutLeadingComments(testing::readFile(paths[static_cast<std::size_t>(seed - 7)])),
                   testing::readFile(scratch.file("real.swc")));
     }
 }
