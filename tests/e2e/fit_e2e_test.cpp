@@ -16,6 +16,7 @@ namespace {
 
 using testing::example;
 using testing::linesOf;
+using testing::namesIn;
 using testing::runArborist;
 using testing::runFit;
 
@@ -148,19 +149,6 @@ TEST(FitCommand, WarnsOfCellsTooCoarseForTheSegmentsAndOfPixels) {
                              ": every coordinate and radius is a whole number and its median neurite is 24 thick); the "
                              "fit takes their numbers as micrometres: scale them by the microscope's micrometres per "
                              "pixel first\n"));
-}
-
-// What the folder holds: names only, the console files of the test run left out.
-std::vector<std::string> namesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (name != ".stdout" && name != ".stderr") {
-            names.push_back(name);
-        }
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 TEST(FitCommand, AFileThatCannotBeWrittenWholeLeavesTheEarlierOne) {

@@ -23,25 +23,13 @@ namespace fs = std::filesystem;
 
 using testing::example;
 using testing::framedError;
+using testing::namesIn;
 using testing::ProcessSetup;
 using testing::readFile;
 using testing::runArborist;
 using testing::ScratchDirectory;
 
 const std::string kEarlierOutput = "the output of an earlier run\n";
-
-// The names in the folder other than the console files of runArborist.
-std::vector<std::string> namesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (name != ".stdout" && name != ".stderr") {
-            names.push_back(name);
-        }
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // ---- writes correctly ----
 

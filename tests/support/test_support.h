@@ -53,6 +53,9 @@ extern const std::string kBanner;
 // The lines of a text, without their line feeds.
 std::vector<std::string> linesOf(const std::string& text);
 
+// The names in the folder, sorted, other than the console files of the programs run there.
+std::vector<std::string> namesIn(const std::string& folder);
+
 // How many times part stands in text (overlapping occurrences count).
 std::size_t countOf(const std::string& text, const std::string& part);
 
