@@ -17,7 +17,7 @@ std::vector<std::string> growCells(const std::string& parameterFile, GrowthModel
     request.quiet = true;
     request.folder = folder;
     request.arboristArguments = {growthModelOption(model), "-T", parameterFile};
-    const PopulationSummary summary = growPopulation(request);
+    const PopulationRunSummary summary = growPopulation(request);
     if (summary.stopSignal != 0) {
         throw std::runtime_error("growing the cells was stopped by signal " + std::to_string(summary.stopSignal));
     }

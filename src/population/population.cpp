@@ -175,7 +175,7 @@ int growInWorkers(const PopulationRequest& request, const CellRecipe& recipe, co
 
 }  // namespace
 
-PopulationSummary growPopulation(const PopulationRequest& request) {
+PopulationRunSummary growPopulation(const PopulationRequest& request) {
     checkNumbers(request);
     const int64_t last = request.first + request.count - 1;
     const CellRecipe recipe = checkArboristArguments(request.arboristArguments, request.seed + request.first - 1);
@@ -184,7 +184,7 @@ PopulationSummary growPopulation(const PopulationRequest& request) {
                                       recipe.inputSha256};
     requireSamePopulation(request.folder, identity);
 
-    PopulationSummary summary;
+    PopulationRunSummary summary;
     summary.cells = request.count;
     summary.manifest = folderPrefix(request.folder) + manifestName(request.slice, request.first, last);
     Manifest manifest = readManifest(summary.manifest).value_or(Manifest{});

@@ -26,7 +26,9 @@ struct PopulationRequest {
     std::vector<std::string> arboristArguments;
 };
 
-struct PopulationSummary {
+// What one growPopulation did (the measures of a population of cells are validation's
+// PopulationSummary).
+struct PopulationRunSummary {
     int64_t cells = 0;   // N
     int64_t kept = 0;    // done by an earlier run, not grown again
     int64_t grown = 0;   // grown now
@@ -40,7 +42,7 @@ struct PopulationSummary {
 // numbers out of range, arguments that arborist refuses (with its message), a folder that
 // cannot be made, a manifest in the folder of another population. Ctrl-C or a kill stop
 // it with every finished cell in the manifest and no cell file half written.
-PopulationSummary growPopulation(const PopulationRequest& request);
+PopulationRunSummary growPopulation(const PopulationRequest& request);
 
 struct MergeSummary {
     int64_t cells = 0;

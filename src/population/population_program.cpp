@@ -166,7 +166,7 @@ PopulationCommand readPopulationCommandLine(int argumentCount, char** argumentVe
 namespace {
 
 int grow(const PopulationRequest& request, int& outputError) {
-    const PopulationSummary summary = growPopulation(request);
+    const PopulationRunSummary summary = growPopulation(request);
     outputError = summary.progressWriteError;
     if (summary.stopSignal != 0) {
         std::fprintf(stderr,
