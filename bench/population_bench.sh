@@ -19,8 +19,8 @@ cells=${3:-1000}
 arborist=$build/src/arborist
 population=$build/src/arborist-population
 examples=$PWD/examples
-# Not /dev/shm: files under /dev are written in place, and the population's files are to be
-# written as they are anywhere else, whole or absent.
+# On the disk of /tmp, where a population usually goes; ARBORIST_BENCH_FOLDER=/dev/shm
+# measures in memory.
 work=$(mktemp -d "${ARBORIST_BENCH_FOLDER:-/tmp}/arborist-population-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 

@@ -31,6 +31,9 @@ constexpr const char* kSmallStringSize = "-S16";
 constexpr long kLargestStringKbytes = 64;
 constexpr short kLargestMutationCount = 64;
 constexpr float kLargestDepth = 64.0f;
+// A picture of thousands of pixels each way is drawn correctly but takes seconds under the
+// sanitizers; small ones reach the same code.
+constexpr int kLargestPictureSide = 256;
 
 // Whether the command line stays within the sizes that keep one execution fast; also
 // true when a query already ends the run (it ends the real run the same way).
@@ -52,6 +55,13 @@ bool withinLimits(CommandLine& commandLine, bool& stringSizeGiven) {
         float depth = 0.0f;
         if (arborist::queryOption('r', argument) && std::sscanf(argument.c_str(), "%f", &depth) == 1 &&
             depth > kLargestDepth) {
+            within = false;
+        }
+        int width = 0;
+        int height = 0;
+        if (arborist::queryOption('W', argument) &&
+            std::sscanf(argument.c_str(), "%d%*[xX]%d", &width, &height) >= 1 &&
+            (width > kLargestPictureSide || height > kLargestPictureSide)) {
             within = false;
         }
     });

@@ -121,10 +121,16 @@ mode_t permissionsFor(const struct stat* replaced) {
 }
 
 // Devices and pipes (/dev/null, a named pipe, /dev/stdout) are streams, not files that a
-// finished file could replace: they are written in place. Nothing under /dev or /proc is
-// ever replaced, whatever it resolves to.
+// finished file could replace: they are written in place. Nothing under /proc is ever
+// replaced, nor any link or special entry under /dev, whatever it resolves to (/dev/stdout
+// may lead to a regular file); ordinary files under /dev, as in /dev/shm, are replaced whole.
 bool writtenInPlace(const std::string& finalPath) {
-    if (finalPath.starts_with("/dev/") || finalPath.starts_with("/proc/")) {
+    if (finalPath.starts_with("/proc/")) {
+        return true;
+    }
+    struct stat entry {};
+    if (finalPath.starts_with("/dev/") && ::lstat(finalPath.c_str(), &entry) == 0 && !S_ISREG(entry.st_mode) &&
+        !S_ISDIR(entry.st_mode)) {
         return true;
     }
     struct stat target {};

@@ -149,6 +149,23 @@ TEST(AtomicOutputStreams, DevicesAndPipesAreWrittenInPlace) {
     EXPECT_EQ(entriesIn(scratch.path()), 1u);
 }
 
+// /dev/shm is an ordinary file system in memory: its files are replaced whole like any other.
+TEST(AtomicOutputStreams, AnOrdinaryFileUnderDevIsReplacedWhole) {
+    char folder[] = "/dev/shm/arborist-test-XXXXXX";
+    if (::mkdtemp(folder) == nullptr) {
+        GTEST_SKIP() << "no writable /dev/shm here";
+    }
+    const std::string path = std::string(folder) + "/cell.swc";
+    testing::writeFile(path, kEarlier);
+    std::FILE* stream = createOutputFile(path);
+    std::fputs("half", stream);
+    EXPECT_NE(pendingOutputPath(path), "");
+    discardOutputFiles();
+    EXPECT_EQ(readFile(path), kEarlier);
+    EXPECT_EQ(entriesIn(folder), 1u);
+    fs::remove_all(folder);
+}
+
 // The run's own signals: the temporary file goes, then the signal ends the process as before.
 TEST_P(AtomicOutput, ASignalRemovesTheTemporaryFilesThenEndsTheProcess) {
     for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
