@@ -1,6 +1,6 @@
 // "%g" and "%f" of single-precision values, the coordinates of every text output. A float
-// has a 24-bit significand, so its product with 10^k for k up to 12 (whose odd part 5^k
-// has at most 28 bits) is exact in double precision: the digits that printf rounds to
+// has a 24-bit significand, so its product with 10^k for k up to 12 (whose odd factor
+// 5^k has at most 28 bits) is exact in double precision: the digits that printf rounds to
 // (nearest, ties to even, from the exact binary value) are that product rounded once to
 // an integer. No 128-bit arithmetic, no division, no loop. Values outside the ranges
 // below take the general conversions of text_format.cpp.
@@ -172,7 +172,7 @@ char* formatFloatG(char* out, float value) {
 }
 
 char* formatFloatF(char* out, float value) {
-    // Exact as in formatFloatG: 10^6 has the odd part 5^6. Products from 2^52 up, and
+    // Exact as in formatFloatG: 10^6 has the odd factor 5^6. Products from 2^52 up, and
     // infinities and NaN, take the general conversion.
     const double scaled = std::fabs(static_cast<double>(value)) * 1e6;
     if (!(scaled < 0x1p52)) {

@@ -17,6 +17,19 @@ constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// digits / 10^afterPoint rounded to float as strtof rounds it (see readPlainDecimal);
+// false for the quotients left to strtof: exactly halfway between two floats, or tiny.
+bool floatOfDecimal(uint64_t digits, int afterPoint, bool negative, float& value) {
+    const double quotient = static_cast<double>(digits) / kPowersOfTen[afterPoint];
+    const uint64_t bits = std::bit_cast<uint64_t>(quotient);
+    const bool halfway = (bits & ((uint64_t{1} << 29) - 1)) == (uint64_t{1} << 28);
+    if (halfway || (quotient != 0.0 && quotient < 1.2e-38)) {
+        return false;
+    }
+    value = static_cast<float>(negative ? -quotient : quotient);
+    return true;
+}
+
 // The plain decimals that the growth models write, such as "-12.25", read without the
 // general conversion but with the same result: the digits form an integer below 10^15 and
 // the divisor a power of ten below 10^23, so the double quotient is correctly rounded, and
@@ -55,14 +68,7 @@ bool readPlainDecimal(const char* text, std::size_t length, float& value) {
     if (!anyDigit || significant > 15 || afterPoint > 22 || !stopsHere) {
         return false;
     }
-    const double quotient = static_cast<double>(digits) / kPowersOfTen[afterPoint];
-    const uint64_t bits = std::bit_cast<uint64_t>(quotient);
-    const bool halfway = (bits & ((uint64_t{1} << 29) - 1)) == (uint64_t{1} << 28);
-    if (halfway || (quotient != 0.0 && quotient < 1.2e-38)) {
-        return false;
-    }
-    value = static_cast<float>(negative ? -quotient : quotient);
-    return true;
+    return floatOfDecimal(digits, afterPoint, negative, value);
 }
 
 // The form the growth models write, "-12.25)": an optional minus, at most 15 digits with
@@ -90,13 +96,9 @@ bool readModelDecimal(const char* text, float& value, const char*& close) {
     if (*at != ')' || count == 0 || count > 15) {
         return false;
     }
-    const double quotient = static_cast<double>(digits) / kPowersOfTen[afterPoint];
-    const uint64_t bits = std::bit_cast<uint64_t>(quotient);
-    const bool halfway = (bits & ((uint64_t{1} << 29) - 1)) == (uint64_t{1} << 28);
-    if (halfway || (quotient != 0.0 && quotient < 1.2e-38)) {
+    if (!floatOfDecimal(digits, afterPoint, negative, value)) {
         return false;
     }
-    value = static_cast<float>(negative ? -quotient : quotient);
     close = at;
     return true;
 }
