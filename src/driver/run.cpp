@@ -29,6 +29,7 @@
 #include "output/output_paths.h"
 #include "output/polygon_tables.h"
 #include "output/primitives.h"
+#include "output/write_behind.h"
 #include "turtle/turtle_state.h"
 #include "turtle/walk.h"
 
@@ -265,6 +266,7 @@ void resetProcessState() {
     resetTurtle();
     releaseWorkingBuffers();
     resetOutputState();
+    resetWriteBehind();
     runFileOverrides = RunFileOverrides{};
     resetBinaryReadState();
     resetPolygonTables();

@@ -1,6 +1,7 @@
 #include "output/atomic_output.h"
 
 #include "driver/console.h"
+#include "output/write_behind.h"
 
 #include <cctype>
 #include <cerrno>
@@ -33,6 +34,7 @@ struct OutputFileEntry {
     char temporaryPath[kLongestTemporaryPath] = {};
     int descriptor = -1;
     std::FILE* stream = nullptr;  // over the descriptor, for the writers that use a stream
+    WriteBehindFile* writeBehind = nullptr;  // the stream's blocks, when it writes behind
     std::string finalPath;
     const char* writeFailure = kOutputWriteFailure;
     bool inPlace = false;
@@ -226,18 +228,23 @@ void forget(OutputFileEntry& entry) {
     entry.temporaryPath[0] = '\0';
     entry.descriptor = -1;
     entry.stream = nullptr;
+    entry.writeBehind = nullptr;
     entry.finalPath.clear();
     entry.writeFailure = kOutputWriteFailure;
     entry.inPlace = false;
 }
 
 void closeEntry(OutputFileEntry& entry) {
+    if (entry.writeBehind != nullptr) {
+        abandonWriteBehind(*entry.writeBehind);  // nothing more written to a file going away
+    }
     if (entry.stream != nullptr) {
         std::fclose(entry.stream);
     } else if (entry.descriptor >= 0) {
         ::close(entry.descriptor);
     }
     entry.stream = nullptr;
+    entry.writeBehind = nullptr;
     entry.descriptor = -1;
 }
 
@@ -297,8 +304,9 @@ OutputFileEntry& openEntry(const std::string& finalPath, const char* writeFailur
     failOutputCreation(finalPath, error);
 }
 
-// Flushes the entry's stream, if it has one; returns 0 or the error number of the first
-// failure: an earlier write (the stream's error flag) or the flush. A stream that flushes
+// Flushes the entry's stream, if it has one, and waits for the blocks it writes behind;
+// returns 0 or the error number of the first failure: an earlier write (the stream's error
+// flag), the flush or a write of its blocks. A stream that flushes
 // cleanly leaves errno as it was, so that the reason of a write that failed earlier in
 // another stream survives until that stream's turn.
 int flushEntry(OutputFileEntry& entry) {
@@ -313,6 +321,11 @@ int flushEntry(OutputFileEntry& entry) {
     if (std::fflush(entry.stream) != 0) {
         return errno != 0 ? errno : EIO;
     }
+    if (entry.writeBehind != nullptr) {
+        if (const int error = drainWriteBehind(*entry.writeBehind); error != 0) {
+            return error;
+        }
+    }
     errno = earlierError;
     return 0;
 }
@@ -324,6 +337,7 @@ int closeChecked(OutputFileEntry& entry) {
     const bool failed = entry.stream != nullptr ? std::fclose(entry.stream) != 0 : ::close(entry.descriptor) != 0;
     const int error = failed ? (errno != 0 ? errno : EIO) : 0;
     entry.stream = nullptr;
+    entry.writeBehind = nullptr;
     entry.descriptor = -1;
     errno = failed ? errno : earlierError;
     return error;
@@ -378,7 +392,14 @@ void failOutputCreation(const std::string& finalPath, int error) {
 
 std::FILE* createOutputFile(const std::string& finalPath, const char* writeFailure) {
     OutputFileEntry& entry = openEntry(finalPath, writeFailure);
-    entry.stream = ::fdopen(entry.descriptor, "w");
+    // A file replaced whole is written behind the run, where the program asked for that;
+    // a stream written in place keeps the order of everything else written to it.
+    if (writeBehindInUse() && !entry.inPlace) {
+        entry.stream = openWriteBehindStream(entry.descriptor, entry.writeBehind);
+    }
+    if (entry.stream == nullptr) {
+        entry.stream = ::fdopen(entry.descriptor, "w");
+    }
     if (entry.stream == nullptr) {
         const int error = errno;
         discard(entry);

@@ -8,7 +8,10 @@
 // signal ends the process as it would have without them; an unnamed file vanishes with the
 // process whatever ends it. A device or a pipe (/dev/null, a named pipe, anything under /dev
 // or /proc) is a stream, not a file to replace: it is written in place, and only its writes
-// and its close are checked.
+// and its close are checked. Where the program turned write-behind on (write_behind.h), a
+// file replaced whole is written by a background thread while the run goes on; committing
+// waits for its last byte, and discarding stops its writes, before the file is named or
+// closed.
 //
 // A writer's life: createOutputFile, write through the stream (writeChecked and the text
 // writers report a failed write with failOutputWrite), then commitOutputFile. Writers that

@@ -46,8 +46,9 @@ uint16_t readU16(std::FILE* stream) {
 
 namespace {
 
-// The program has a single thread, so a stream's lock is never contended: where the C
-// library offers writing without taking it, that saves most of the cost of a short write.
+// A stream is only ever used by the thread that runs the program (a writer thread behind it
+// sees whole blocks, never the stream), so its lock is never contended: where the C library
+// offers writing without taking it, that saves most of the cost of a short write.
 std::size_t writeOneItem(const void* bytes, std::size_t length, std::FILE* stream) {
 #if defined(__GLIBC__)
     return fwrite_unlocked(bytes, length, 1, stream);
