@@ -12,10 +12,12 @@
 #include "turtle/tropisms.h"
 #include "turtle/turtle_state.h"
 
+#include <array>
 #include <cmath>
 #include <initializer_list>
 #include <new>
 #include <optional>
+#include <string_view>
 
 namespace arborist {
 
@@ -269,6 +271,38 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// Every symbol that performCommand acts on (its switch below), and the terminator.
+constexpr auto kActingSymbols = [] {
+    std::array<bool, 256> acting{};
+    for (const char c : std::string_view("+-&^<>%|~txyws$!?:;'\"FZfgz.{}[]c@")) {
+        acting[static_cast<unsigned char>(c)] = true;
+    }
+    acting[0] = true;
+    return acting;
+}();
+
+// True when the symbols after index, up to the ']' that closes the branch, are all ones
+// the walk ignores: whatever index does to the frame is undone before anything reads it.
+// Common at the tips of plants, where "[+X]" turns into a branch that is never grown.
+bool frameUndoneNext(const char* lString, int64_t index) {
+    if (turtleWalk.stackDepth == 0) {
+        return false;  // a ']' here is ignored and keeps the frame
+    }
+    const char* at = lString + index + 1;
+    while (!kActingSymbols[static_cast<unsigned char>(*at)]) {
+        ++at;
+    }
+    return *at == ']';
+}
+
+// A turn of the frame, left out when nothing would see it (the angle's parameter is read
+// all the same, so that the walk goes on after it).
+void turn(const CommandContext& context, Vec3& a, Vec3& b, const Vec3& k, float theta) {
+    if (!frameUndoneNext(context.lString, context.index)) {
+        rotatePair(a, b, k, theta);
+    }
+}
+
 }  // namespace
 
 void emitSegment(const Vec3& from, const Vec3& to, float compartmentRadius) {
@@ -283,22 +317,23 @@ void emitSegment(const Vec3& from, const Vec3& to, float compartmentRadius) {
     }
 }
 
+// The symbols acted on here are the ones listed in kActingSymbols.
 void performCommand(const char* lString, int64_t& index) {
     const CommandContext context{lString, index};
     TurtleState& t = turtle;
     switch (lString[index]) {
-        case '+': rotatePair(t.heading, t.left, t.up, -turnAngle(context)); break;
+        case '+': turn(context, t.heading, t.left, t.up, -turnAngle(context)); break;
         case '-':
             if (!isDigit(lString[index + 1])) {
-                rotatePair(t.heading, t.left, t.up, turnAngle(context));
+                turn(context, t.heading, t.left, t.up, turnAngle(context));
             }
             break;
-        case '&': rotatePair(t.heading, t.up, t.left, turnAngle(context)); break;
-        case '^': rotatePair(t.heading, t.up, t.left, -turnAngle(context)); break;
-        case '<': rotatePair(t.left, t.up, t.heading, -turnAngle(context)); break;
-        case '>': rotatePair(t.left, t.up, t.heading, turnAngle(context)); break;
-        case '%': rotatePair(t.left, t.up, t.heading, kPi); break;
-        case '|': rotatePair(t.heading, t.left, t.up, kPi); break;
+        case '&': turn(context, t.heading, t.up, t.left, turnAngle(context)); break;
+        case '^': turn(context, t.heading, t.up, t.left, -turnAngle(context)); break;
+        case '<': turn(context, t.left, t.up, t.heading, -turnAngle(context)); break;
+        case '>': turn(context, t.left, t.up, t.heading, turnAngle(context)); break;
+        case '%': turn(context, t.left, t.up, t.heading, kPi); break;
+        case '|': turn(context, t.heading, t.left, t.up, kPi); break;
         case '~': randomTurn(context.parameter()); break;
         case 't': horizontalTropism(context.parameter()); break;
         case 'x': axisTropism(Axis::X, context.parameter()); break;

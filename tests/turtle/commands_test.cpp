@@ -74,6 +74,22 @@ TEST(TurningCommands, AParameterTurnsByItsDegreesForThatCommandOnly) {
     EXPECT_EQ(runSettings.angle, angle * 0.5f);
 }
 
+// A turn that only symbols the walk ignores separate from the ']' closing its branch is
+// left out; the frame and what follows must be as if it were made.
+TEST(TurningCommands, ATurnUndoneByItsBranchEndChangesNothingElse) {
+    startTurtleForCommands();
+    perform("[+XY(3)]");
+    expectNear(turtle.heading, Vec3{0, 0, 1});
+    perform("+X]");  // no branch to close: the ']' is ignored and the turn stays
+    expectNear(turtle.heading, Vec3{0, 1, 0});
+    startTurtleForCommands();
+    perform("[+(90)Xg");  // the step reads the heading: turned before it
+    expectNear(turtle.position, Vec3{0, 100, 0}, 0.01f);  // 0.017453 per degree
+    perform("]");
+    perform("[-AB[");  // an inner branch starts with the turned frame
+    expectNear(turtle.heading, Vec3{0, -1, 0});
+}
+
 // --- scaling ---
 
 TEST(ScalingCommands, ThicknessAngleAndLengths) {
