@@ -12,12 +12,10 @@
 #include "turtle/tropisms.h"
 #include "turtle/turtle_state.h"
 
-#include <array>
 #include <cmath>
 #include <initializer_list>
 #include <new>
 #include <optional>
-#include <string_view>
 
 namespace arborist {
 
@@ -271,16 +269,6 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Every symbol that performCommand acts on (its switch below), and the terminator.
-constexpr auto kActingSymbols = [] {
-    std::array<bool, 256> acting{};
-    for (const char c : std::string_view("+-&^<>%|~txyws$!?:;'\"FZfgz.{}[]c@")) {
-        acting[static_cast<unsigned char>(c)] = true;
-    }
-    acting[0] = true;
-    return acting;
-}();
-
 // True when the symbols after index, up to the ']' that closes the branch, are all ones
 // the walk ignores: whatever index does to the frame is undone before anything reads it.
 // Common at the tips of plants, where "[+X]" turns into a branch that is never grown.
@@ -289,7 +277,7 @@ bool frameUndoneNext(const char* lString, int64_t index) {
         return false;  // a ']' here is ignored and keeps the frame
     }
     const char* at = lString + index + 1;
-    while (!kActingSymbols[static_cast<unsigned char>(*at)]) {
+    while (!actsOnSymbol(*at)) {
         ++at;
     }
     return *at == ']';
@@ -317,7 +305,7 @@ void emitSegment(const Vec3& from, const Vec3& to, float compartmentRadius) {
     }
 }
 
-// The symbols acted on here are the ones listed in kActingSymbols.
+// The symbols acted on here are the ones kActingSymbols lists (commands.h).
 void performCommand(const char* lString, int64_t& index) {
     const CommandContext context{lString, index};
     TurtleState& t = turtle;

@@ -90,6 +90,35 @@ TEST(TurningCommands, ATurnUndoneByItsBranchEndChangesNothingElse) {
     expectNear(turtle.heading, Vec3{0, -1, 0});
 }
 
+// The walk calls performCommand only for the symbols listed as acting: every other symbol
+// must leave the turtle, its settings and the walk as they were.
+TEST(TurningCommands, EverySymbolNotListedAsActingDoesNothing) {
+    for (int code = 1; code < 256; ++code) {
+        const char symbol = static_cast<char>(code);
+        if (actsOnSymbol(symbol)) {
+            continue;
+        }
+        startTurtleForCommands();
+        perform("[+g");
+        const TurtleState before = turtle;
+        const RunSettings settingsBefore = runSettings;
+        const int depth = turtleWalk.stackDepth;
+        perform(std::string(1, symbol));
+        EXPECT_EQ(turtle.position.x, before.position.x) << code;
+        EXPECT_EQ(turtle.heading.y, before.heading.y) << code;
+        EXPECT_EQ(turtle.left.z, before.left.z) << code;
+        EXPECT_EQ(turtle.up.x, before.up.x) << code;
+        EXPECT_EQ(turtle.colour, before.colour) << code;
+        EXPECT_EQ(turtle.tropismAmount, before.tropismAmount) << code;
+        EXPECT_EQ(runSettings.angle, settingsBefore.angle) << code;
+        EXPECT_EQ(runSettings.thickness, settingsBefore.thickness) << code;
+        EXPECT_EQ(runSettings.segmentLength, settingsBefore.segmentLength) << code;
+        EXPECT_EQ(turtleWalk.stackDepth, depth) << code;
+        EXPECT_FALSE(turtleWalk.fractionalMode) << code;
+        EXPECT_FALSE(turtleWalk.inPolygon) << code;
+    }
+}
+
 // --- scaling ---
 
 TEST(ScalingCommands, ThicknessAngleAndLengths) {
