@@ -62,8 +62,10 @@ inline bool roundsAsPlainInverse(double inverse, float& factor) {
 // (two roundings): within 4 of each other.
 constexpr double kNearUnit = 0x1p-18;
 
-inline double nearUnitInverseLength(double squared) {
-    const double e = squared - 1.0;
+// Also for vectors of doubles (two lengths at once), lane by lane the same operations.
+template <typename Doubles>
+inline Doubles nearUnitInverseLength(Doubles squared) {
+    const Doubles e = squared - 1.0;
     return 1.0 + e * (0.375 * e - 0.5);
 }
 

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>  // the lanes' loads, conversion and sign mask
+#endif
+
 namespace arborist {
 
 namespace {
@@ -68,8 +72,8 @@ Vec3 multiply(const Matrix3& matrix, const Vec3& v) {
 
 namespace {
 
-// The turned pair when either vector is not near unit length (or has none): rare, and
-// kept out of the way of the common case.
+// The turned pair normalised one vector at a time: for vectors far from unit length (or
+// with none) and near-halfway cases, which are rare, and where vector lanes are missing.
 [[gnu::noinline]] void normalizePair(Vec3& a, Vec3& b, Vec3 turnedA, Vec3 turnedB) {
     normalize(turnedA);
     normalize(turnedB);
@@ -93,15 +97,27 @@ namespace {
 // registers: each lane rounds as the scalar operation would, so the result is the same
 // bit for bit (a test compares the two on many random turns). The fourth lane is unused.
 using FloatLanes = float __attribute__((vector_size(16)));
-using FloatPair = float __attribute__((vector_size(8)));
 using DoubleLanes = double __attribute__((vector_size(16)));
 
 [[gnu::always_inline]] inline FloatLanes lanesOf(const Vec3& v) {
+#if defined(__SSE2__)
+    return _mm_movelh_ps(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&v.x)), _mm_load_ss(&v.z));
+#else
     return FloatLanes{v.x, v.y, v.z, 0.0f};
+#endif
 }
 
 [[gnu::always_inline]] inline void store(Vec3& v, const FloatLanes& lanes) {
     v = {lanes[0], lanes[1], lanes[2]};
+}
+
+// The first two lanes in double precision (exact).
+[[gnu::always_inline]] inline DoubleLanes lowerPairInDouble(const FloatLanes& lanes) {
+#if defined(__SSE2__)
+    return _mm_cvtps_pd(lanes);
+#else
+    return __builtin_convertvector(__builtin_shufflevector(lanes, lanes, 0, 1), DoubleLanes);
+#endif
 }
 
 // The factors that scale two turned vectors to unit length, both at once, where both
@@ -110,15 +126,22 @@ using DoubleLanes = double __attribute__((vector_size(16)));
 [[gnu::always_inline]] inline bool nearUnitFactors(const FloatLanes& a, const FloatLanes& b, FloatLanes& factors) {
     const FloatLanes low = __builtin_shufflevector(a, b, 0, 4, 1, 5);   // ax bx ay by
     const FloatLanes high = __builtin_shufflevector(a, b, 2, 6, 3, 7);  // az bz
-    const auto x = __builtin_convertvector(__builtin_shufflevector(low, low, 0, 1), DoubleLanes);
-    const auto y = __builtin_convertvector(__builtin_shufflevector(low, low, 2, 3), DoubleLanes);
-    const auto z = __builtin_convertvector(__builtin_shufflevector(high, high, 0, 1), DoubleLanes);
-    const DoubleLanes e = (x * x + y * y + z * z) - 1.0;
-    const auto near = (e < detail::kNearUnit) & (e > -detail::kNearUnit);
-    if (!(near[0] & near[1])) {
+    const DoubleLanes x = lowerPairInDouble(low);
+    const DoubleLanes y = lowerPairInDouble(__builtin_shufflevector(low, low, 2, 3, 2, 3));
+    const DoubleLanes z = lowerPairInDouble(high);
+    const DoubleLanes squared = x * x + y * y + z * z;
+    const DoubleLanes e = squared - 1.0;
+#if defined(__SSE2__)
+    const __m128d size = _mm_andnot_pd(_mm_set1_pd(-0.0), e);  // |e|
+    if (_mm_movemask_pd(_mm_cmplt_pd(size, _mm_set1_pd(detail::kNearUnit))) != 3) {
         return false;
     }
-    const DoubleLanes inverse = 1.0 + e * (0.375 * e - 0.5);
+#else
+    if (!(std::fabs(e[0]) < detail::kNearUnit && std::fabs(e[1]) < detail::kNearUnit)) {
+        return false;
+    }
+#endif
+    const DoubleLanes inverse = detail::nearUnitInverseLength(squared);
     float factorA = 0.0f;
     float factorB = 0.0f;
     if (!detail::roundsAsPlainInverse(inverse[0], factorA) || !detail::roundsAsPlainInverse(inverse[1], factorB)) {
