@@ -120,28 +120,36 @@ using DoubleLanes = double __attribute__((vector_size(16)));
 #endif
 }
 
-// The factors that scale two turned vectors to unit length, both at once, where both
-// squared lengths are near 1 (the series of detail::nearUnitInverseLength). The squared
-// lengths are summed x, y, z in double precision, as squaredLength does.
-[[gnu::always_inline]] inline bool nearUnitFactors(const FloatLanes& a, const FloatLanes& b, FloatLanes& factors) {
+// The factors that scale two turned vectors to unit length, both at once, by the routes of
+// detail::quickInverseLength: the series where both squared lengths are near 1 (turned unit
+// vectors), else (1/s) sqrt(s) where both are in its range. The squared lengths are summed
+// x, y, z in double precision, as squaredLength does.
+[[gnu::always_inline]] inline bool quickFactors(const FloatLanes& a, const FloatLanes& b, FloatLanes& factors) {
     const FloatLanes low = __builtin_shufflevector(a, b, 0, 4, 1, 5);   // ax bx ay by
     const FloatLanes high = __builtin_shufflevector(a, b, 2, 6, 3, 7);  // az bz
     const DoubleLanes x = lowerPairInDouble(low);
     const DoubleLanes y = lowerPairInDouble(__builtin_shufflevector(low, low, 2, 3, 2, 3));
     const DoubleLanes z = lowerPairInDouble(high);
     const DoubleLanes squared = x * x + y * y + z * z;
-    const DoubleLanes e = squared - 1.0;
+    DoubleLanes inverse;
 #if defined(__SSE2__)
-    const __m128d size = _mm_andnot_pd(_mm_set1_pd(-0.0), e);  // |e|
-    if (_mm_movemask_pd(_mm_cmplt_pd(size, _mm_set1_pd(detail::kNearUnit))) != 3) {
-        return false;
+    const __m128d size = _mm_andnot_pd(_mm_set1_pd(-0.0), squared - 1.0);  // |e|
+    if (_mm_movemask_pd(_mm_cmplt_pd(size, _mm_set1_pd(detail::kNearUnit))) == 3) {
+        inverse = detail::nearUnitInverseLength(squared);
+    } else {
+        const __m128d inRange = _mm_and_pd(_mm_cmpge_pd(squared, _mm_set1_pd(0x1p-200)),
+                                           _mm_cmple_pd(squared, _mm_set1_pd(0x1p200)));
+        if (_mm_movemask_pd(inRange) != 3) {
+            return false;  // 0, tiny, huge, infinite or not a number: the plain route decides
+        }
+        inverse = (1.0 / squared) * _mm_sqrt_pd(squared);
     }
 #else
-    if (!(std::fabs(e[0]) < detail::kNearUnit && std::fabs(e[1]) < detail::kNearUnit)) {
+    if (!(std::fabs(squared[0] - 1.0) < detail::kNearUnit && std::fabs(squared[1] - 1.0) < detail::kNearUnit)) {
         return false;
     }
+    inverse = detail::nearUnitInverseLength(squared);
 #endif
-    const DoubleLanes inverse = detail::nearUnitInverseLength(squared);
     float factorA = 0.0f;
     float factorB = 0.0f;
     if (!detail::roundsAsPlainInverse(inverse[0], factorA) || !detail::roundsAsPlainInverse(inverse[1], factorB)) {
@@ -178,7 +186,7 @@ void rotatePair(Vec3& a, Vec3& b, const Vec3& k, float theta) {
     const FloatLanes turnedA = column0 * a.x + column1 * a.y + column2 * a.z;
     const FloatLanes turnedB = column0 * b.x + column1 * b.y + column2 * b.z;
     FloatLanes factors;
-    if (!nearUnitFactors(turnedA, turnedB, factors)) {
+    if (!quickFactors(turnedA, turnedB, factors)) {
         normalizePair(a, b, {turnedA[0], turnedA[1], turnedA[2]}, {turnedB[0], turnedB[1], turnedB[2]});
         return;
     }

@@ -106,7 +106,7 @@ TEST(RotatePair, TurnsAsTheMatrixAndThePlainNormalisingDo) {
         const int axis = static_cast<int>(generator() % 3);
         Vec3& a = frame[(axis + 1) % 3];
         Vec3& b = frame[(axis + 2) % 3];
-        if (i % 1000 == 999) {
+        if (i % 7 == 6) {  // lengths far from 1: the other route
             a = Vec3{coordinate(generator), coordinate(generator), coordinate(generator)};
             b = i % 3000 == 2999 ? Vec3{0, 0, 0} : b;
         }
