@@ -157,6 +157,25 @@ TEST(FloatFormat, TheMemoOfTheLastValueGivesPrintfsText) {
     EXPECT_EQ(different, 0);
 }
 
+// The triples' route against the pairs' and against the decimal text, for every number.
+TEST(FloatFormat, SixDigitsComeOutTheSameAsTriples) {
+    long different = 0;
+    for (uint32_t value = 0; value < 1000000; ++value) {
+        char pairs[8] = {};
+        char triples[8] = {};
+        storeSixDigits(pairs, value);
+        storeSixDigitTriples(triples, value);
+        different += std::memcmp(pairs, triples, 6) == 0 ? 0 : 1;
+        if (value >= 100000) {
+            const SixDigitText text = sixDigitTextOf(value);
+            std::string digits = std::to_string(value);
+            const int used = static_cast<int>(digits.find_last_not_of('0')) + 1;
+            different += text.word == sixDigitsOf(value).word && text.used == used ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(different, 0);
+}
+
 TEST(FloatFormat, SixDigitsComeOutAsTheirThreePairs) {
     long wrong = 0;
     for (uint32_t value = 0; value < 1000000; ++value) {
