@@ -7,7 +7,7 @@
 #include "fitting/fit_report.h"
 #include "fitting/model_fit.h"
 #include "fitting/parameter_file_text.h"
-#include "fitting/whole_text_file.h"
+#include "output/whole_text_file.h"
 #include "measure_driver/command_words.h"
 #include "morphometry/swc_reader.h"
 #include "output/atomic_output.h"

@@ -2,7 +2,7 @@
 
 #include "fitting/grown_cells.h"
 #include "fitting/observed_values.h"
-#include "fitting/whole_text_file.h"
+#include "output/whole_text_file.h"
 #include "validation/ks_test.h"
 
 #include <algorithm>

@@ -131,21 +131,21 @@ ScreenPoint projected(const PreviewCamera& camera, const Point3& p) {
 }
 
 Point3 inCameraAxes(const PreviewCamera& camera, const Vec3& v) {
-    const Point3 offset = minus(pointOf(v), camera.eye);
-    return {dotProduct(offset, camera.right), dotProduct(offset, camera.upward), dotProduct(offset, camera.forward)};
+    const Point3 offset = pointOf(v) - camera.eye;
+    return {dot(offset, camera.right), dot(offset, camera.upward), dot(offset, camera.forward)};
 }
 
 // The face's colour as lit: both sides lit alike (leaves are seen from either side).
 Shade shadeOf(const PreviewCamera& camera, const FaceCorners& corners, const Vec3& faceNormal, int16_t colour) {
     const Vec3& first = vertexTable[corners.slot[0]];
     Point3 normal = pointOf(faceNormal);
-    const Point3 toEye = unitVector(minus(camera.eye, pointOf(first)));
-    if (dotProduct(normal, toEye) < 0.0) {
+    const Point3 toEye = unitVector(camera.eye - pointOf(first));
+    if (dot(normal, toEye) < 0.0) {
         normal = {-normal.x, -normal.y, -normal.z};
     }
     static const Point3 kKeyDirection = unitVector({-1.0, -1.2, 1.5});
-    const double light = kAmbient + kKeyLight * std::max(0.0, dotProduct(normal, kKeyDirection)) +
-                         kEyeLight * std::max(0.0, dotProduct(normal, toEye));
+    const double light = kAmbient + kKeyLight * std::max(0.0, dot(normal, kKeyDirection)) +
+                         kEyeLight * std::max(0.0, dot(normal, toEye));
     const PaletteColour& albedo = kPalette[paletteIndexOf(colour)];
     const auto channel = [light](float value) {
         return static_cast<uint16_t>(std::min(1.0, value * light) * 65535.0 + 0.5);

@@ -10,22 +10,18 @@ namespace {
 constexpr double kTanHalfAcross = 0.22169466264293991;  // tan(12.5 degrees)
 constexpr double kFill = 0.9;  // the share of each half of the picture that the box may reach into
 
-Point3 crossProduct(const Point3& a, const Point3& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
 }  // namespace
 
 Point3 unitVector(const Point3& v) {
-    const double length = std::sqrt(dotProduct(v, v));
+    const double length = std::sqrt(dot(v, v));
     return {v.x / length, v.y / length, v.z / length};
 }
 
 PreviewCamera frameBox(const Point3& low, const Point3& high, int widthSamples, int heightSamples) {
     PreviewCamera camera;
     camera.forward = unitVector({-0.2, 1.0, -0.15});
-    camera.right = unitVector(crossProduct(camera.forward, {0.0, 0.0, 1.0}));
-    camera.upward = crossProduct(camera.right, camera.forward);
+    camera.right = unitVector(cross(camera.forward, {0.0, 0.0, 1.0}));
+    camera.upward = cross(camera.right, camera.forward);
     const double aspect = static_cast<double>(widthSamples) / heightSamples;
     const double halfAcross = kTanHalfAcross * kFill;
     const double halfUpward = halfAcross / aspect;
@@ -43,9 +39,9 @@ PreviewCamera frameBox(const Point3& low, const Point3& high, int widthSamples, 
     for (int corner = 0; corner < 8; ++corner) {
         const Point3 offset{size.x * ((corner & 1) - 0.5), size.y * (((corner >> 1) & 1) - 0.5),
                             size.z * ((corner >> 2) - 0.5)};
-        const double needed = std::max(std::fabs(dotProduct(offset, camera.right)) / halfAcross,
-                                       std::fabs(dotProduct(offset, camera.upward)) / halfUpward) -
-                              dotProduct(offset, camera.forward);
+        const double needed = std::max(std::fabs(dot(offset, camera.right)) / halfAcross,
+                                       std::fabs(dot(offset, camera.upward)) / halfUpward) -
+                              dot(offset, camera.forward);
         distance = std::max(distance, needed);
     }
     camera.eye = {centre.x - distance * camera.forward.x, centre.y - distance * camera.forward.y,

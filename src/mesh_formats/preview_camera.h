@@ -6,13 +6,9 @@
 // centred: a margin of 5% all round the structure itself, not its box.
 #pragma once
 
-namespace arborist {
+#include "morphometry/point3.h"
 
-struct Point3 {
-    double x = 0.0;
-    double y = 0.0;
-    double z = 0.0;
-};
+namespace arborist {
 
 struct PreviewCamera {
     Point3 eye;
@@ -53,14 +49,7 @@ inline void widenExtent(ViewExtent& extent, double across, double upward) {
 // Narrows and turns the lens so that the extent fills the middle 90% of the picture.
 void fitExtent(PreviewCamera& camera, const ViewExtent& extent, int widthSamples, int heightSamples);
 
-inline Point3 minus(const Point3& a, const Point3& b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
-inline double dotProduct(const Point3& a, const Point3& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
+// The direction of v, each coordinate divided by the length (the pictures' own rounding).
 Point3 unitVector(const Point3& v);
 
 }  // namespace arborist

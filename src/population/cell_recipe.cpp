@@ -1,6 +1,7 @@
 #include "population/cell_recipe.h"
 
 #include "driver/console.h"
+#include "driver/console_capture.h"
 #include "driver/help.h"
 #include "driver/option_values.h"
 #include "driver/options.h"
@@ -12,7 +13,6 @@
 #include "output/output_files.h"
 #include "output/output_paths.h"
 #include "population/argument_words.h"
-#include "population/console_capture.h"
 #include "population/file_digest.h"
 #include "population/population_error.h"
 

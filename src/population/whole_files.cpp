@@ -1,9 +1,8 @@
 #include "population/whole_files.h"
 
-#include "driver/console.h"
 #include "output/atomic_output.h"
+#include "output/whole_text_file.h"
 #include "population/cell_files.h"
-#include "population/console_capture.h"
 #include "population/population_error.h"
 
 #include <cerrno>
@@ -17,18 +16,7 @@
 namespace arborist {
 
 void writeWholeFile(const std::string& path, const std::string& contents) {
-    std::string failure;
-    {
-        const ConsoleCapture unshown;  // the message comes back as the population's, not framed as a run's
-        try {
-            std::FILE* file = createOutputFile(path, "Cannot write file");
-            std::fwrite(contents.data(), 1, contents.size(), file);
-            commitOutputFile(file);
-        } catch (const FatalError& error) {
-            failure = error.message;
-        }
-    }
-    if (!failure.empty()) {
+    if (const std::string failure = writeFileWhole(path, contents); !failure.empty()) {
         throw PopulationError(failure);
     }
 }

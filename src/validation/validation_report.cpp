@@ -1,14 +1,11 @@
 #include "validation/validation_report.h"
 
+#include "output/whole_text_file.h"
 #include "validation/svg_plots.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <memory>
-#include <stdexcept>
 
 namespace arborist {
 
@@ -64,10 +61,6 @@ std::string cellPictures(const PopulationSummary& population) {
     }
     return html;
 }
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 }  // namespace
 
@@ -169,11 +162,7 @@ std::string validationReportHtml(const PopulationSummary& population, const Vali
 }
 
 void writeValidationReport(const std::string& path, const PopulationSummary& population, const Validation& validation) {
-    const std::string html = validationReportHtml(population, validation);
-    const std::unique_ptr<std::FILE, FileCloser> file{std::fopen(path.c_str(), "wb")};
-    if (!file || std::fwrite(html.data(), 1, html.size(), file.get()) != html.size() || std::fflush(file.get()) != 0) {
-        throw std::runtime_error("cannot write the report " + path + ": " + std::strerror(errno));
-    }
+    writeWholeTextFile(path, validationReportHtml(population, validation), "report");
 }
 
 }  // namespace arborist

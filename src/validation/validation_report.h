@@ -24,7 +24,8 @@ std::string validationPlots(const Validation& validation);
 // one standard deviation; a cell counts 0 beyond its last sphere.
 ProfilePlot shollProfilePlot(const std::vector<std::vector<ShollPoint>>& profiles, double step);
 
-// Writes the page; std::runtime_error when the file cannot be written.
+// Writes the page whole, or leaves the file of that name as it was and throws
+// std::runtime_error("cannot write the report PATH: REASON").
 void writeValidationReport(const std::string& path, const PopulationSummary& population,
                            const Validation& validation);
 

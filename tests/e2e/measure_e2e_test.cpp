@@ -184,6 +184,23 @@ TEST(PopulationValidation, PassesForTheMotoneuronsAndFailsOnlyTheShiftedStemDiam
     }
 }
 
+TEST(PopulationValidation, AReportThatCannotBeWrittenWholeLeavesTheEarlierOne) {
+    testing::ScratchDirectory scratch;
+    const std::vector<std::string> cells = growPopulation("-H", example("granule_cell.prm"), 12, scratch);
+    testing::writeFile(scratch.file("report.html"), "earlier\n");
+    const auto before = testing::namesIn(scratch.path());
+    std::vector<std::string> arguments{"--against", example("granule_cell.prm"), "-H", "--report", "report.html"};
+    arguments.insert(arguments.end(), cells.begin(), cells.end());
+    // Files may grow to 16 kB; the page is larger.
+    const auto result = testing::runProgram(ARBORIST_MEASURE_BINARY, arguments, scratch.path(), 16384);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.standardOutput, "");
+    EXPECT_TRUE(result.standardError.ends_with("\narborist-measure: cannot write the report report.html: File too large\n"))
+        << result.standardError;
+    EXPECT_EQ(testing::readFile(scratch.file("report.html")), "earlier\n");
+    EXPECT_EQ(testing::namesIn(scratch.path()), before);
+}
+
 class ModelPopulation : public ::testing::TestWithParam<std::vector<std::string>> {};
 
 TEST_P(ModelPopulation, PassesAgainstItsParameterFile) {

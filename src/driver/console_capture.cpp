@@ -1,4 +1,4 @@
-#include "population/console_capture.h"
+#include "driver/console_capture.h"
 
 #include <cstdlib>
 #include <new>
