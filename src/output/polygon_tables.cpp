@@ -42,7 +42,7 @@ bool isFaceDegenerate(int faceIndex) {
             return true;  // names no vertex of the table
         }
         const Vec3& corner = vertexTable[index];
-        if (hasSpecialPattern(corner.x) | hasSpecialPattern(corner.y) | hasSpecialPattern(corner.z)) {
+        if (hasSpecialPattern(corner.x) || hasSpecialPattern(corner.y) || hasSpecialPattern(corner.z)) {
             return true;
         }
     }
