@@ -6,7 +6,6 @@
 #include "output/text_sink.h"
 
 #include <cmath>
-#include <cstring>
 #include <string_view>
 
 namespace arborist {
@@ -24,6 +23,16 @@ char* putCodedNumbers(char* out, const std::string_view (&codes)[3], float first
 }
 
 constexpr std::size_t kLineRoom = 256 + 12 * kFloatGRoom;
+
+// The last texts of the values that neighbouring segments often share (a memo: it changes
+// no output, so it needs no resetting between runs).
+struct RepeatedSceneValues {
+    RepeatedFloatG width;
+    RepeatedFloatG length;
+    RepeatedFloatG tilt;
+    RepeatedFloatG turn;
+};
+RepeatedSceneValues repeatedSceneValues;
 
 // One insertion of the block "BLOCK" in the object coordinates of the DXF arbitrary-axis
 // algorithm, with the segment as the extrusion direction.
@@ -73,17 +82,16 @@ void placePovObject(TextSink& sink, const Vec3& from, const SegmentMeasure& meas
     out = putInt(out, colour % 16);
     out = putLiteral(out, "}scale<");
     // The width twice: its text is made once. The zeros of the two rotations are "0".
-    char* const widthText = out;
-    out = formatFloatG(out, width);
-    const auto widthLength = static_cast<std::size_t>(out - widthText);
+    RepeatedSceneValues& repeated = repeatedSceneValues;
+    out = formatFloatG(out, width, repeated.width);
     out = putLiteral(out, ", ");
-    out = formatFloatG(out, length);
+    out = formatFloatG(out, length, repeated.length);
     out = putLiteral(out, ", ");
-    std::memmove(out, widthText, widthLength);
-    out = putLiteral(out + widthLength, ">rotate<0, 0, ");
-    out = formatFloatG(out, -tilt);
+    out = formatFloatG(out, width, repeated.width);
+    out = putLiteral(out, ">rotate<0, 0, ");
+    out = formatFloatG(out, -tilt, repeated.tilt);
     out = putLiteral(out, ">rotate<0, ");
-    out = formatFloatG(out, -turn);
+    out = formatFloatG(out, -turn, repeated.turn);
     out = putLiteral(out, ", 0>translate<");
     out = putPovTriple(out, from.x, from.z, from.y);
     textWritten(sink, putLiteral(out, ">}\n"));
@@ -91,7 +99,7 @@ void placePovObject(TextSink& sink, const Vec3& from, const SegmentMeasure& meas
 
 void putBlobComponent(TextSink& sink, const Vec3& from, float radius) {
     char* out = putLiteral(textRoom(sink, kLineRoom), "component 1.0 ");
-    out = formatFloatG(out, radius);
+    out = formatFloatG(out, radius, repeatedSceneValues.length);
     out = putLiteral(out, " <");
     out = putPovTriple(out, from.x, from.z, from.y);
     textWritten(sink, putLiteral(out, ">\n"));
@@ -105,7 +113,7 @@ void putSculptorSphere(TextSink& sink, const Vec3& from, float radius) {
     *out++ = ' ';
     out = formatFloatG(out, from.y);
     out = putLiteral(out, " 1.0 ");
-    out = formatFloatG(out, radius);
+    out = formatFloatG(out, radius, repeatedSceneValues.length);
     textWritten(sink, putLiteral(out, "\n"));
 }
 

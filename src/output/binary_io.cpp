@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cerrno>
+#include <cstring>
 
 namespace arborist {
 
@@ -49,8 +50,17 @@ namespace {
 // A stream is only ever used by the thread that runs the program (a writer thread behind it
 // sees whole blocks, never the stream), so its lock is never contended: where the C library
 // offers writing without taking it, that saves most of the cost of a short write.
+// With the GNU C library, bytes that fit in the room left in the stream's buffer go
+// straight in, as its putc_unlocked puts a byte: the test and the pointers are those of
+// that macro, so buffering, line buffering and errors stay the library's own.
 std::size_t writeOneItem(const void* bytes, std::size_t length, std::FILE* stream) {
 #if defined(__GLIBC__)
+    if (stream->_IO_write_ptr != nullptr &&
+        static_cast<std::size_t>(stream->_IO_write_end - stream->_IO_write_ptr) >= length) {
+        std::memcpy(stream->_IO_write_ptr, bytes, length);
+        stream->_IO_write_ptr += length;
+        return 1;
+    }
     return fwrite_unlocked(bytes, length, 1, stream);
 #else
     return std::fwrite(bytes, length, 1, stream);

@@ -3,9 +3,11 @@
 // and the large fixed buffers that make these small transfers cheap.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace arborist {
 
@@ -35,17 +37,26 @@ void writeChecked(std::FILE* stream, const void* bytes, std::size_t length);
 void attachFileBuffer(std::FILE* stream, int slot);
 
 // Little-endian stores into memory, for writers that assemble a record before writing it.
+// On a little-endian machine the value's own bytes are the ones to store: one copy.
 inline unsigned char* storeU16(unsigned char* out, uint16_t value) {
-    out[0] = static_cast<unsigned char>(value & 0xFFu);
-    out[1] = static_cast<unsigned char>(value >> 8);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, &value, 2);
+    } else {
+        out[0] = static_cast<unsigned char>(value & 0xFFu);
+        out[1] = static_cast<unsigned char>(value >> 8);
+    }
     return out + 2;
 }
 
 inline unsigned char* storeU32(unsigned char* out, uint32_t value) {
-    out[0] = static_cast<unsigned char>(value & 0xFFu);
-    out[1] = static_cast<unsigned char>((value >> 8) & 0xFFu);
-    out[2] = static_cast<unsigned char>((value >> 16) & 0xFFu);
-    out[3] = static_cast<unsigned char>(value >> 24);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, &value, 4);
+    } else {
+        out[0] = static_cast<unsigned char>(value & 0xFFu);
+        out[1] = static_cast<unsigned char>((value >> 8) & 0xFFu);
+        out[2] = static_cast<unsigned char>((value >> 16) & 0xFFu);
+        out[3] = static_cast<unsigned char>(value >> 24);
+    }
     return out + 4;
 }
 

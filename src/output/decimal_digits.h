@@ -1,8 +1,9 @@
-// Decimal digits written two at a time from a table: the last step of every number text.
+// Decimal digits written two or three at a time from tables: the last step of every number text.
 // Six digits can travel as one 8-byte word, so a writer may store up to 8 bytes past the
 // end it returns; its callers leave that room (text_format.h).
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -33,7 +34,8 @@ inline uint64_t pairBytes(uint32_t pair) {
     return bytes;
 }
 
-// The pairs come from one product: value times 2^32 / 10^4 (rounded up, which is exact for
+// The plain form of sixDigitTextOf below (which a test compares with it). The pairs come
+// from one product: value times 2^32 / 10^4 (rounded up, which is exact for
 // every value below 10^6) holds the first pair above its low 32 bits and the rest as a
 // binary fraction, whose next two digits each multiplication by 100 lifts out.
 inline SixDigits sixDigitsOf(uint32_t value) {
@@ -52,6 +54,54 @@ inline SixDigits sixDigitsOf(uint32_t value) {
                       uint64_t{0x3030};
     }
     return digits;
+}
+
+// Every number below 1000 as its three digits in text order, and in a fourth byte how many
+// of them are trailing zeros.
+inline constexpr auto kDigitTriples = [] {
+    std::array<uint32_t, 1000> triples{};
+    for (uint32_t n = 0; n < 1000; ++n) {
+        const uint32_t trailing = n == 0 ? 3 : n % 100 == 0 ? 2 : n % 10 == 0 ? 1 : 0;
+        const uint32_t digits[4] = {'0' + n / 100, '0' + n / 10 % 10, '0' + n % 10, trailing};
+        for (int i = 0; i < 4; ++i) {
+            const int shift = std::endian::native == std::endian::little ? 8 * i : 24 - 8 * i;
+            triples[n] |= digits[i] << shift;
+        }
+    }
+    return triples;
+}();
+
+struct SixDigitText {
+    uint64_t word;  // the six digits and two '0' bytes, in text order in memory
+    int used;       // the digits up to the last that is not a trailing zero
+};
+
+// A value from 10^5 to 10^6 - 1 (six significant digits) as two triples of digits: the
+// same word as sixDigitsOf gives, and how many digits remain without trailing zeros.
+inline SixDigitText sixDigitTextOf(uint32_t value) {
+    const uint32_t high = value / 1000;
+    const uint32_t low = value - high * 1000;
+    const uint32_t first = kDigitTriples[high];
+    const uint32_t second = kDigitTriples[low];
+    const auto trailing = [](uint32_t triple) {
+        return static_cast<int>(std::endian::native == std::endian::little ? triple >> 24 : triple & 0xFF);
+    };
+    SixDigitText text;
+    text.used = low != 0 ? 6 - trailing(second) : 3 - trailing(first);
+    if constexpr (std::endian::native == std::endian::little) {
+        text.word = (first & 0xFFFFFFu) | uint64_t{second & 0xFFFFFFu} << 24 | uint64_t{0x3030} << 48;
+    } else {
+        text.word = uint64_t{first & 0xFFFFFF00u} << 32 | uint64_t{second & 0xFFFFFF00u} << 8 | 0x3030u;
+    }
+    return text;
+}
+
+// The six digits of a number below 10^6, leading zeros included, as two triples; the byte
+// after them is overwritten too.
+inline void storeSixDigitTriples(char* out, uint32_t value) {
+    const uint32_t high = value / 1000;
+    std::memcpy(out, &kDigitTriples[high], 4);
+    std::memcpy(out + 3, &kDigitTriples[value - high * 1000], 4);
 }
 
 // The word without its first `count` digits (zero bytes come in at the end).

@@ -83,31 +83,11 @@ constexpr auto kBinades = [] {
     return binades;
 }();
 
-// Trailing zeros of a two-digit pair.
-constexpr auto kPairTrailingZeros = [] {
-    std::array<uint8_t, 100> zeros{};
-    for (int pair = 0; pair < 100; ++pair) {
-        zeros[pair] = pair == 0 ? 2 : (pair % 10 == 0 ? 1 : 0);
-    }
-    return zeros;
-}();
-
-// Six significant digits without their trailing zeros: how many remain.
-int significantDigitsUsed(const SixDigits& digits) {
-    if (digits.low != 0) {
-        return 6 - kPairTrailingZeros[digits.low];
-    }
-    if (digits.middle != 0) {
-        return 4 - kPairTrailingZeros[digits.middle];
-    }
-    return 2 - kPairTrailingZeros[digits.high];
-}
-
 // "%g" of six digits d1..d6 = value with the decimal exponent of d1, as printf lays it out:
 // positional for exponents -4 to 5, otherwise d1.d2...e-XX; trailing zeros dropped.
 char* layOutGeneral(char* out, uint32_t value, int exponent) {
-    const SixDigits digits = sixDigitsOf(value);
-    const int used = significantDigitsUsed(digits);
+    const SixDigitText digits = sixDigitTextOf(value);
+    const int used = digits.used;
     if (exponent >= 0) {  // at most 5 here: d1..d(exponent+1), then the point and the rest
         const int whole = exponent + 1;
         storeWord(out, digits.word);
@@ -184,7 +164,7 @@ char* formatFloatF(char* out, float value) {
     const uint64_t whole = millionths / 1000000;
     out = writeUnsigned(out, whole);
     *out = '.';
-    storeSixDigits(out + 1, static_cast<uint32_t>(millionths - whole * 1000000));
+    storeSixDigitTriples(out + 1, static_cast<uint32_t>(millionths - whole * 1000000));
     return out + 7;
 }
 

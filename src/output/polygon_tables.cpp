@@ -19,10 +19,11 @@ void resetPolygonTables() {
 
 namespace {
 
-// Infinities and the default quiet NaNs (either sign) mark a corner that cannot be drawn.
+// Infinities and the default quiet NaNs (either sign) mark a corner that cannot be drawn:
+// 0x7F800000, 0x7FC00000 and both with the sign bit, the patterns that differ only in the
+// sign bit and the quiet bit (bit 22).
 bool hasSpecialPattern(float value) {
-    const uint32_t bits = std::bit_cast<uint32_t>(value);
-    return bits == 0x7F800000u || bits == 0xFF800000u || bits == 0x7FC00000u || bits == 0xFFC00000u;
+    return (std::bit_cast<uint32_t>(value) & 0x7FBFFFFFu) == 0x7F800000u;
 }
 
 bool isUsableIndex(int index) {

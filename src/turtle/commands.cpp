@@ -24,6 +24,7 @@ namespace {
 constexpr float kDegree = 0.017453f;
 constexpr float kPi = 3.1415927410125732f;
 
+// Two pointers, passed in registers.
 struct CommandContext {
     const char* lString;
     int64_t& index;
@@ -42,7 +43,7 @@ float depthFraction() {
 
 // With a parameter, a turn in degrees for this command only (and once more scaled in
 // fractional mode); without one, the current angle.
-float turnAngle(const CommandContext& context) {
+float turnAngle(CommandContext context) {
     if (const auto p = context.parameter()) {
         float angle = *p * kDegree;
         if (turtleWalk.fractionalMode) {
@@ -67,7 +68,7 @@ float defaultShrink(float factor, float shrink) {
 
 // The scaling commands: with a parameter the values are multiplied by its factor; without
 // one they are multiplied (shrink) or divided (grow) by the command's default factor.
-void scaleValues(const CommandContext& context, bool grow, float factor, float shrink,
+void scaleValues(CommandContext context, bool grow, float factor, float shrink,
                  std::initializer_list<float*> values) {
     if (const auto p = context.parameter()) {
         const float multiplier = scaleFactor(*p);
@@ -82,19 +83,19 @@ void scaleValues(const CommandContext& context, bool grow, float factor, float s
     }
 }
 
-void scaleThickness(const CommandContext& context, bool grow) {
+[[gnu::noinline]] void scaleThickness(CommandContext context, bool grow) {
     scaleValues(context, grow, 0.7f, 0.3f, {&runSettings.thickness});
 }
 
-void scaleAngle(const CommandContext& context, bool grow) {
+[[gnu::noinline]] void scaleAngle(CommandContext context, bool grow) {
     scaleValues(context, grow, 0.9f, 0.1f, {&runSettings.angle});
 }
 
-void scaleLengths(const CommandContext& context, bool grow) {
+[[gnu::noinline]] void scaleLengths(CommandContext context, bool grow) {
     scaleValues(context, grow, 0.9f, 0.1f, {&runSettings.segmentLength, &runSettings.halfSegmentLength});
 }
 
-void recordPolygonVertex() {
+[[gnu::noinline]] void recordPolygonVertex() {
     TurtleWalk& walk = turtleWalk;
     // A polygon holds at most 399 vertices; further ones are ignored.
     if (walk.inPolygon && walk.vertexCount <= kMaxPolygonVertices) {
@@ -105,7 +106,7 @@ void recordPolygonVertex() {
 
 enum class Move { Draw, DrawHalf, Record, Silent, RecordHalf };
 
-void move(const CommandContext& context, Move kind) {
+void move(CommandContext context, Move kind) {
     const bool half = kind == Move::DrawHalf || kind == Move::RecordHalf;
     float step = half ? runSettings.halfSegmentLength : runSettings.segmentLength;
     if (const auto p = context.parameter()) {
@@ -125,7 +126,7 @@ void move(const CommandContext& context, Move kind) {
     }
 }
 
-void startPolygon() {
+[[gnu::noinline]] void startPolygon() {
     TurtleWalk& walk = turtleWalk;
     if (walk.inPolygon) {
         if (walk.pendingCount == kPendingPolygonEntries) {
@@ -147,7 +148,7 @@ void startPolygon() {
 }
 
 // A fan of triangles over the recorded vertices, each written as four indices.
-void closePolygon() {
+[[gnu::noinline]] void closePolygon() {
     TurtleWalk& walk = turtleWalk;
     if (!walk.inPolygon) {
         return;
@@ -184,7 +185,7 @@ int16_t colourFromParameter(float p) {
     return p < 32768.0f ? static_cast<int16_t>(p) : 32767;
 }
 
-void setColour(const CommandContext& context) {
+[[gnu::noinline]] void setColour(CommandContext context) {
     if (const auto p = context.parameter()) {
         turtle.colour = colourFromParameter(*p);
     } else {
@@ -195,7 +196,7 @@ void setColour(const CommandContext& context) {
     }
 }
 
-void toggleFractionalMode() {
+[[gnu::noinline]] void toggleFractionalMode() {
     TurtleWalk& walk = turtleWalk;
     RunSettings& s = runSettings;
     walk.fractionalMode = !walk.fractionalMode;
@@ -269,6 +270,35 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// True when the symbols after index, up to the ']' that closes the branch, are all ones
+// the walk ignores: whatever index does to the frame is undone before anything reads it.
+// Common at the tips of plants, where "[+X]" turns into a branch that is never grown.
+bool frameUndoneNext(const char* lString, int64_t index) {
+    if (turtleWalk.stackDepth == 0) {
+        return false;  // a ']' here is ignored and keeps the frame
+    }
+    const char* at = lString + index + 1;
+    while (!actsOnSymbol(*at)) {
+        ++at;
+    }
+    return *at == ']';
+}
+
+// A turn of the frame, left out when nothing would see it (the angle's parameter is read
+// all the same, so that the walk goes on after it). The commands' bodies are kept out of
+// performCommand (noinline), so that a symbol's way through it is a jump and no more.
+[[gnu::noinline]] void turn(CommandContext context, Vec3& a, Vec3& b, const Vec3& k, float theta) {
+    if (!frameUndoneNext(context.lString, context.index)) {
+        rotatePair(a, b, k, theta);
+    }
+}
+
+// A turn by the angle (or the parameter's), the other way round when negated.
+[[gnu::noinline]] void turnByAngle(CommandContext context, Vec3& a, Vec3& b, const Vec3& k, bool negated) {
+    const float angle = turnAngle(context);
+    turn(context, a, b, k, negated ? -angle : angle);
+}
+
 }  // namespace
 
 void emitSegment(const Vec3& from, const Vec3& to, float compartmentRadius) {
@@ -283,22 +313,23 @@ void emitSegment(const Vec3& from, const Vec3& to, float compartmentRadius) {
     }
 }
 
+// The symbols acted on here are the ones kActingSymbols lists (commands.h).
 void performCommand(const char* lString, int64_t& index) {
     const CommandContext context{lString, index};
     TurtleState& t = turtle;
     switch (lString[index]) {
-        case '+': rotatePair(t.heading, t.left, t.up, -turnAngle(context)); break;
+        case '+': turnByAngle(context, t.heading, t.left, t.up, true); break;
         case '-':
             if (!isDigit(lString[index + 1])) {
-                rotatePair(t.heading, t.left, t.up, turnAngle(context));
+                turnByAngle(context, t.heading, t.left, t.up, false);
             }
             break;
-        case '&': rotatePair(t.heading, t.up, t.left, turnAngle(context)); break;
-        case '^': rotatePair(t.heading, t.up, t.left, -turnAngle(context)); break;
-        case '<': rotatePair(t.left, t.up, t.heading, -turnAngle(context)); break;
-        case '>': rotatePair(t.left, t.up, t.heading, turnAngle(context)); break;
-        case '%': rotatePair(t.left, t.up, t.heading, kPi); break;
-        case '|': rotatePair(t.heading, t.left, t.up, kPi); break;
+        case '&': turnByAngle(context, t.heading, t.up, t.left, false); break;
+        case '^': turnByAngle(context, t.heading, t.up, t.left, true); break;
+        case '<': turnByAngle(context, t.left, t.up, t.heading, true); break;
+        case '>': turnByAngle(context, t.left, t.up, t.heading, false); break;
+        case '%': turn(context, t.left, t.up, t.heading, kPi); break;
+        case '|': turn(context, t.heading, t.left, t.up, kPi); break;
         case '~': randomTurn(context.parameter()); break;
         case 't': horizontalTropism(context.parameter()); break;
         case 'x': axisTropism(Axis::X, context.parameter()); break;

@@ -3,9 +3,25 @@
 
 #include "output/vec3.h"
 
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace arborist {
+
+// Every symbol that performCommand acts on, and the terminator; it ignores all others.
+inline constexpr auto kActingSymbols = [] {
+    std::array<bool, 256> acting{};
+    for (const char c : std::string_view("+-&^<>%|~txyws$!?:;'\"FZfgz.{}[]c@")) {
+        acting[static_cast<unsigned char>(c)] = true;
+    }
+    acting[0] = true;
+    return acting;
+}();
+
+inline bool actsOnSymbol(char symbol) {
+    return kActingSymbols[static_cast<unsigned char>(symbol)];
+}
 
 // Performs the command at index (a no-op for symbols that are not commands). A command
 // that reads a parameter leaves index on its ")" (or on the terminator of an unclosed one).

@@ -131,6 +131,51 @@ TEST(FloatFormat, FixedDigitsNearHalfwayGivePrintfsText) {
 }
 
 // The digit pairs taken from one product, against division, for every six-digit number.
+// Through the memo of the last value, runs of equal values and changes between values that
+// differ in one bit, in sign or in kind give printf's text, and the text before stays.
+TEST(FloatFormat, TheMemoOfTheLastValueGivesPrintfsText) {
+    std::mt19937 generator(29);
+    std::uniform_real_distribution<float> coordinate(-400.0f, 400.0f);
+    const float specials[] = {0.0f, -0.0f, 1e-30f, 123456789.0f, std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::quiet_NaN(), 1.0f, 100.0f, 0.7f};
+    RepeatedFloatG last;
+    long different = 0;
+    float value = 0.0f;
+    for (int i = 0; i < 200'000; ++i) {
+        switch (generator() % 5) {
+            case 0: value = coordinate(generator); break;
+            case 1: value = std::nextafter(value, 1e30f); break;
+            case 2: value = -value; break;
+            case 3: value = specials[generator() % std::size(specials)]; break;
+            default: break;  // the same value again
+        }
+        char text[64];
+        std::memcpy(text, "<=", 2);
+        char* const end = formatFloatG(text + 2, value, last);
+        different += std::string(text, end) == "<=" + printed("%g", static_cast<double>(value)) ? 0 : 1;
+    }
+    EXPECT_EQ(different, 0);
+}
+
+// The triples' route against the pairs' and against the decimal text, for every number.
+TEST(FloatFormat, SixDigitsComeOutTheSameAsTriples) {
+    long different = 0;
+    for (uint32_t value = 0; value < 1000000; ++value) {
+        char pairs[8] = {};
+        char triples[8] = {};
+        storeSixDigits(pairs, value);
+        storeSixDigitTriples(triples, value);
+        different += std::memcmp(pairs, triples, 6) == 0 ? 0 : 1;
+        if (value >= 100000) {
+            const SixDigitText text = sixDigitTextOf(value);
+            std::string digits = std::to_string(value);
+            const int used = static_cast<int>(digits.find_last_not_of('0')) + 1;
+            different += text.word == sixDigitsOf(value).word && text.used == used ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(different, 0);
+}
+
 TEST(FloatFormat, SixDigitsComeOutAsTheirThreePairs) {
     long wrong = 0;
     for (uint32_t value = 0; value < 1000000; ++value) {

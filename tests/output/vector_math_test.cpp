@@ -82,5 +82,42 @@ TEST(Normalize, QuickAndPlainAgreeNearHalfwayBetweenTwoFloats) {
     EXPECT_GT(nearHalfway, 20);
 }
 
+// Turned unit vectors, whose squared length lies within a few units of 1 and whose
+// inverse length takes the series: random directions and their float neighbours, and
+// vectors whose inverse length lies near a point halfway between two floats.
+Vec3 nearUnitVector(std::mt19937& generator) {
+    std::normal_distribution<float> normal(0.0f, 1.0f);
+    Vec3 v{normal(generator), normal(generator), normal(generator)};
+    normalizeReference(v);
+    const float wobble = 1.0f + static_cast<float>(static_cast<int>(generator() % 41) - 20) * 0x1p-24f;
+    return {v.x * wobble, v.y, v.z};
+}
+
+TEST(Normalize, QuickAndPlainAgreeOnNearlyUnitVectors) {
+    NormalizeComparison comparison;
+    std::mt19937 generator(17);
+    long nearHalfway = 0;
+    for (int i = 0; i < 4'000'000; ++i) {
+        const Vec3 v = nearUnitVector(generator);
+        comparison.check(v);
+        const double inverse = 1.0 / std::sqrt(squaredLength(v));
+        const auto dropped = static_cast<int64_t>(std::bit_cast<uint64_t>(inverse) & ((uint64_t{1} << 29) - 1));
+        if (std::llabs(dropped - (int64_t{1} << 28)) < (int64_t{1} << 16)) {
+            ++nearHalfway;
+            Vec3 neighbour = v;
+            for (int step = 0; step < 64; ++step) {
+                comparison.check(neighbour);
+                neighbour.z = std::nextafter(neighbour.z, 2.0f * neighbour.z + 1.0f);
+            }
+        }
+    }
+    for (const float x : {1.0f, 0.99999994f, 1.0000001f, 0.9999999f, 1.0000002f, 0.99999f, 1.00001f}) {
+        comparison.check({x, 0.0f, 0.0f});
+        comparison.check({0.0f, x * 0.6f, x * 0.8f});
+    }
+    EXPECT_EQ(comparison.different, 0) << comparison.firstDifference;
+    EXPECT_GT(nearHalfway, 100);
+}
+
 }  // namespace
 }  // namespace arborist

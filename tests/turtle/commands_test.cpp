@@ -74,6 +74,51 @@ TEST(TurningCommands, AParameterTurnsByItsDegreesForThatCommandOnly) {
     EXPECT_EQ(runSettings.angle, angle * 0.5f);
 }
 
+// A turn that only symbols the walk ignores separate from the ']' closing its branch is
+// left out; the frame and what follows must be as if it were made.
+TEST(TurningCommands, ATurnUndoneByItsBranchEndChangesNothingElse) {
+    startTurtleForCommands();
+    perform("[+XY(3)]");
+    expectNear(turtle.heading, Vec3{0, 0, 1});
+    perform("+X]");  // no branch to close: the ']' is ignored and the turn stays
+    expectNear(turtle.heading, Vec3{0, 1, 0});
+    startTurtleForCommands();
+    perform("[+(90)Xg");  // the step reads the heading: turned before it
+    expectNear(turtle.position, Vec3{0, 100, 0}, 0.01f);  // 0.017453 per degree
+    perform("]");
+    perform("[-AB[");  // an inner branch starts with the turned frame
+    expectNear(turtle.heading, Vec3{0, -1, 0});
+}
+
+// The walk calls performCommand only for the symbols listed as acting: every other symbol
+// must leave the turtle, its settings and the walk as they were.
+TEST(TurningCommands, EverySymbolNotListedAsActingDoesNothing) {
+    for (int code = 1; code < 256; ++code) {
+        const char symbol = static_cast<char>(code);
+        if (actsOnSymbol(symbol)) {
+            continue;
+        }
+        startTurtleForCommands();
+        perform("[+g");
+        const TurtleState before = turtle;
+        const RunSettings settingsBefore = runSettings;
+        const int depth = turtleWalk.stackDepth;
+        perform(std::string(1, symbol));
+        EXPECT_EQ(turtle.position.x, before.position.x) << code;
+        EXPECT_EQ(turtle.heading.y, before.heading.y) << code;
+        EXPECT_EQ(turtle.left.z, before.left.z) << code;
+        EXPECT_EQ(turtle.up.x, before.up.x) << code;
+        EXPECT_EQ(turtle.colour, before.colour) << code;
+        EXPECT_EQ(turtle.tropismAmount, before.tropismAmount) << code;
+        EXPECT_EQ(runSettings.angle, settingsBefore.angle) << code;
+        EXPECT_EQ(runSettings.thickness, settingsBefore.thickness) << code;
+        EXPECT_EQ(runSettings.segmentLength, settingsBefore.segmentLength) << code;
+        EXPECT_EQ(turtleWalk.stackDepth, depth) << code;
+        EXPECT_FALSE(turtleWalk.fractionalMode) << code;
+        EXPECT_FALSE(turtleWalk.inPolygon) << code;
+    }
+}
+
 // --- scaling ---
 
 TEST(ScalingCommands, ThicknessAngleAndLengths) {

@@ -88,6 +88,42 @@ TEST(Normalize, ScalesToUnitLengthAndLeavesAZeroVector) {
     EXPECT_EQ(zero.x, 0.0f);
 }
 
+bool sameBits(const Vec3& a, const Vec3& b) {
+    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
+           std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
+}
+
+// A long walk of turns, each made by rotatePair and by the plain steps (matrix, products,
+// plain normalising), bit for bit; now and then a frame far from unit length or empty.
+TEST(RotatePair, TurnsAsTheMatrixAndThePlainNormalisingDo) {
+    std::mt19937 generator(23);
+    std::uniform_real_distribution<float> angle(-3.2f, 3.2f);
+    std::uniform_real_distribution<float> coordinate(-2.0f, 2.0f);
+    Vec3 frame[3] = {{0, 0, 1}, {0, -1, 0}, {1, 0, 0}};
+    long different = 0;
+    for (int i = 0; i < 1'000'000; ++i) {
+        const int axis = static_cast<int>(generator() % 3);
+        Vec3& a = frame[(axis + 1) % 3];
+        Vec3& b = frame[(axis + 2) % 3];
+        if (i % 7 == 6) {  // lengths far from 1: the other route
+            a = Vec3{coordinate(generator), coordinate(generator), coordinate(generator)};
+            b = i % 3000 == 2999 ? Vec3{0, 0, 0} : b;
+        }
+        const float theta = i % 4 == 0 ? angle(generator) : (i % 2 == 0 ? 0.4485496f : -0.4485496f);
+        const Matrix3 m = rotationMatrix(theta, frame[axis]);
+        Vec3 plainA = multiply(m, a);
+        Vec3 plainB = multiply(m, b);
+        normalizeReference(plainA);
+        normalizeReference(plainB);
+        rotatePair(a, b, frame[axis], theta);
+        different += sameBits(a, plainA) && sameBits(b, plainB) ? 0 : 1;
+        a = plainA;
+        b = plainB;
+    }
+    EXPECT_EQ(different, 0);
+}
+
 struct ParameterCase {
     std::string text;
     float value;
