@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <system_error>
 
 // The run seeds its generator from the clock when neither -L nor -P is given. A fixed
 // clock makes every execution replay exactly, so that a finding can be reproduced.
@@ -97,7 +98,18 @@ void writeFile(const char* name, const uint8_t* data, std::size_t size) {
 }
 
 void copyFixture(const char* path, const char* name) {
-    fs::copy_file(fs::path(ARBORIST_FIXTURES) / path, name, fs::copy_options::overwrite_existing);
+    // The fuzzer's timer signal can interrupt the copy: it is then made again.
+    const fs::path from = fs::path(ARBORIST_FIXTURES) / path;
+    for (;;) {
+        std::error_code error;
+        fs::copy_file(from, name, fs::copy_options::overwrite_existing, error);
+        if (!error) {
+            return;
+        }
+        if (error != std::errc::interrupted) {
+            throw fs::filesystem_error("cannot copy a fixture", from, name, error);
+        }
+    }
 }
 
 void addOutputFormat(std::vector<std::string>& words, unsigned choice) {
