@@ -39,7 +39,8 @@ struct WriteBehindFile {
     std::unique_ptr<char[]> memory;
     WriteBehindBlock blocks[kBlocksPerFile];
     int filling = 0;        // the block the stream writes into
-    bool attached = true;   // false once drained or abandoned: writes go straight to the file
+    bool attached = false;  // writes go to the blocks; before and after, straight to the file
+    bool mayAttach = true;  // false once drained or abandoned (or when no blocks could be had)
     int error = 0;          // the first failed write's error number (under the lock)
     bool abandoned = false; // its queued blocks are dropped (under the lock)
 };
@@ -49,6 +50,8 @@ namespace {
 // The one writer thread and the queue of full blocks, in the order they were handed over.
 struct WriteBehindState {
     bool enabled = false;
+    std::size_t directBytesFirst = kWriteBehindDirectBytes;
+    std::size_t directBytes = 0;  // written straight to the files so far
     std::mutex lock;
     std::condition_variable blockQueued;    // wakes the writer: a block, or time to stop
     std::condition_variable blockWritten;   // wakes the stream waiting for a block of its own
@@ -139,9 +142,34 @@ void stopWriter() {
     state.stopping = false;
 }
 
+// The file's writes go to its blocks and the writer from now on: false (and straight to the
+// descriptor still) when the blocks or the thread cannot be had.
+bool attach(WriteBehindFile& file) {
+    file.mayAttach = false;
+    file.memory.reset(new (std::nothrow) char[kBlockBytes * kBlocksPerFile]);
+    if (file.memory == nullptr) {
+        return false;
+    }
+    for (int index = 0; index < kBlocksPerFile; ++index) {
+        file.blocks[index].bytes = file.memory.get() + kBlockBytes * static_cast<std::size_t>(index);
+        file.blocks[index].file = &file;
+    }
+    if (writeBehindState.attachedFiles == 0) {
+        startWriter();
+        if (!writeBehindState.writer.joinable()) {
+            file.memory.reset();
+            return false;
+        }
+    }
+    ++writeBehindState.attachedFiles;
+    file.attached = true;
+    return true;
+}
+
 // The file's writes go straight to its descriptor from now on; the last file to leave
 // stops the writer.
 void detach(WriteBehindFile& file) {
+    file.mayAttach = false;
     if (!file.attached) {
         return;
     }
@@ -192,9 +220,14 @@ int waitUntilAllWritten(WriteBehindFile& file) {
 // A failed write of the writer's is the stream's failed write (0 bytes taken, errno set).
 ssize_t writeToBlocks(void* cookie, const char* bytes, std::size_t length) {
     WriteBehindFile& file = *static_cast<WriteBehindFile*>(cookie);
+    WriteBehindState& state = writeBehindState;
+    if (file.mayAttach && state.directBytes >= state.directBytesFirst) {
+        attach(file);
+    }
     int error = 0;
     if (!file.attached) {
         error = writeWhole(file.descriptor, bytes, length);
+        state.directBytes += length;
     }
     for (std::size_t left = file.attached ? length : 0; left > 0;) {
         WriteBehindBlock& block = file.blocks[file.filling];
@@ -236,8 +269,10 @@ int closeFile(void* cookie) {
 
 }  // namespace
 
-void useWriteBehind(bool enabled) {
+void useWriteBehind(bool enabled, std::size_t directBytesFirst) {
     writeBehindState.enabled = enabled;
+    writeBehindState.directBytesFirst = directBytesFirst;
+    writeBehindState.directBytes = 0;
 }
 
 bool writeBehindInUse() {
@@ -246,40 +281,23 @@ bool writeBehindInUse() {
 
 std::FILE* openWriteBehindStream(int descriptor, WriteBehindFile*& file) {
     std::unique_ptr<WriteBehindFile> made(new (std::nothrow) WriteBehindFile);
-    if (made != nullptr) {
-        made->memory.reset(new (std::nothrow) char[kBlockBytes * kBlocksPerFile]);
-    }
-    if (made == nullptr || made->memory == nullptr) {
+    if (made == nullptr) {
         errno = ENOMEM;
         return nullptr;
     }
     made->descriptor = descriptor;
-    for (int index = 0; index < kBlocksPerFile; ++index) {
-        made->blocks[index].bytes = made->memory.get() + kBlockBytes * static_cast<std::size_t>(index);
-        made->blocks[index].file = made.get();
-    }
-    if (writeBehindState.attachedFiles == 0) {
-        startWriter();
-        if (!writeBehindState.writer.joinable()) {
-            errno = EAGAIN;
-            return nullptr;
-        }
-    }
     const cookie_io_functions_t functions{nullptr, writeToBlocks, nullptr, closeFile};
     std::FILE* stream = ::fopencookie(made.get(), "w", functions);
     if (stream == nullptr) {
-        if (writeBehindState.attachedFiles == 0) {
-            stopWriter();
-        }
         return nullptr;
     }
-    ++writeBehindState.attachedFiles;
     file = made.release();
     return stream;
 }
 
 int drainWriteBehind(WriteBehindFile& file) {
     if (!file.attached) {
+        file.mayAttach = false;
         const std::lock_guard<std::mutex> held(writeBehindState.lock);
         return file.error;
     }
@@ -294,6 +312,7 @@ int drainWriteBehind(WriteBehindFile& file) {
 
 void abandonWriteBehind(WriteBehindFile& file) {
     if (!file.attached) {
+        file.mayAttach = false;
         return;
     }
     {
@@ -305,7 +324,7 @@ void abandonWriteBehind(WriteBehindFile& file) {
 }
 
 void resetWriteBehind() {
-    writeBehindState.enabled = false;
+    useWriteBehind(false);
 }
 
 }  // namespace arborist

@@ -13,19 +13,28 @@
 // has a second thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 namespace arborist {
 
 struct WriteBehindFile;  // one file's blocks and the outcome of their writes
 
-// Whether createOutputFile gives regular files a write-behind stream (off by default).
-void useWriteBehind(bool enabled);
+// What a run writes straight to its files before they take the writer thread: small runs
+// (most neurons, most plants) stay as cheap as plain writes; a thread, its blocks and the
+// extra copy pay for themselves only over megabytes.
+constexpr std::size_t kWriteBehindDirectBytes = std::size_t{8} << 20;
+
+// Whether createOutputFile gives regular files a write-behind stream (off by default). The
+// streams write straight to their files until the run has written directBytesFirst bytes
+// that way; from then on each takes blocks of its own and the writer.
+void useWriteBehind(bool enabled, std::size_t directBytesFirst = kWriteBehindDirectBytes);
 bool writeBehindInUse();
 
 // A stream whose writes go through the background writer to the descriptor, which it owns
 // (fclose drains the blocks and closes the descriptor), and the file's record in `file`.
-// Null (errno set) when no blocks or no thread could be had: the caller writes synchronously.
+// Null (errno set) when the stream cannot be made: the caller writes synchronously. Should the
+// blocks or the thread not be had later, the stream goes on writing straight to the file.
 std::FILE* openWriteBehindStream(int descriptor, WriteBehindFile*& file);
 
 // Hands over what the stream has gathered (fflush it first) and waits until every byte is in

@@ -1,6 +1,7 @@
 // The real binary writes its output files behind the run, on a thread of its own; the same
 // run inside this process writes them synchronously. Both must leave the very same bytes.
 #include "driver/run.h"
+#include "output/write_behind.h"
 #include "support/command_line.h"
 #include "support/test_support.h"
 
@@ -26,7 +27,7 @@ using testing::ScratchDirectory;
 TEST(WriteBehindE2e, TheBinaryWritesWhatASynchronousRunWrites) {
     // Megabytes of output in each (a single file, and the blob set's eight at once).
     const std::vector<std::vector<std::string>> runs = {
-        {"-R", "-r", "8"}, {"-r", "8"}, {"-B", "-r", "8"}, {"-d", "-r", "7"}};
+        {"-R", "-r", "8"}, {"-r", "9"}, {"-B", "-r", "9"}, {"-d", "-r", "7"}};
     for (const std::vector<std::string>& options : runs) {
         ScratchDirectory scratch;
         fs::create_directory("behind");
@@ -58,7 +59,8 @@ TEST(WriteBehindE2e, TheBinaryWritesWhatASynchronousRunWrites) {
             // Compared whole: a mismatch would print megabytes.
             EXPECT_TRUE(readFile("behind/" + name) == written) << options[0] << " " << name;
         }
-        EXPECT_GT(bytes, std::size_t{2} << 20) << options[0];  // more than a couple of blocks
+        // Past what a run writes straight to its files, by more than a couple of blocks.
+        EXPECT_GT(bytes, kWriteBehindDirectBytes + (std::size_t{2} << 20)) << options[0];
     }
 }
 

@@ -67,7 +67,7 @@ class WriteBehind : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         allowUnnamedOutputFiles(GetParam());
-        useWriteBehind(true);
+        useWriteBehind(true, 0);
     }
     void TearDown() override {
         discardOutputFiles();
@@ -109,7 +109,7 @@ TEST_P(WriteBehind, WritesTheSameBytesAsASynchronousStream) {
     ScratchDirectory scratch;
     const std::string bytes = patternedBytes(9 * kMegabyte + 12345, 1);
     for (const bool behind : {false, true}) {
-        useWriteBehind(behind);
+        useWriteBehind(behind, 0);
         std::FILE* stream = createOutputFile(behind ? "behind.bin" : "synchronous.bin");
         attachFileBuffer(stream, 0);
         writeInPieces(stream, bytes);
@@ -161,9 +161,30 @@ TEST_P(WriteBehind, NoThreadOutlivesTheCommitOrTheDiscard) {
     EXPECT_EQ(namesIn(scratch.path()), (std::vector<std::string>{"first.bin", "third.bin"}));
 }
 
+// The first megabytes of a run go straight to the files; the writer starts only past them,
+// and the files' bytes stay in order across the change.
+TEST_P(WriteBehind, TheWriterStartsOnlyOnceTheRunHasWrittenItsFirstMegabytes) {
+    ScratchDirectory scratch;
+    useWriteBehind(true, 4 * kMegabyte);
+    const std::size_t threadsBefore = threadsOfThisProcess();
+    const std::string first = patternedBytes(3 * kMegabyte, 7);
+    const std::string second = patternedBytes(5 * kMegabyte + 17, 8);
+    std::FILE* small = createOutputFile("small.bin");
+    std::FILE* large = createOutputFile("large.bin");
+    writeInPieces(small, first);
+    EXPECT_EQ(threadsOfThisProcess(), threadsBefore);
+    commitOutputFile(small);
+    writeInPieces(large, second);
+    EXPECT_EQ(threadsOfThisProcess(), threadsBefore + 1);
+    commitOutputFile(large);
+    EXPECT_EQ(threadsOfThisProcess(), threadsBefore);
+    EXPECT_TRUE(readFile("small.bin") == first);
+    EXPECT_TRUE(readFile("large.bin") == second);
+}
+
 // Streams written in place keep their order with whatever else writes there: no writer thread.
 TEST(WriteBehindStreams, AStreamWrittenInPlaceStaysSynchronous) {
-    useWriteBehind(true);
+    useWriteBehind(true, 0);
     const std::size_t threadsBefore = threadsOfThisProcess();
     std::FILE* stream = createOutputFile("/dev/null");
     writeInPieces(stream, patternedBytes(3 * kMegabyte, 6));
