@@ -14,6 +14,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -132,7 +133,21 @@ inline void enterScratchFolder(const char* name, bool inMemory = false) {
     } else if (inMemory && std::filesystem::exists("/dev/shm")) {
         base = "/dev/shm";
     }
-    const auto folder = base / name;
+    // The process's own folder, so that two benchmarks running at once never read each
+    // other's files; removed with everything in it when the process ends.
+    const auto folder = base / (std::string(name) + "." + std::to_string(::getpid()));
+    static std::vector<std::filesystem::path> made;
+    if (std::find(made.begin(), made.end(), folder) == made.end()) {
+        if (made.empty()) {
+            std::atexit([] {
+                for (const std::filesystem::path& path : made) {
+                    std::error_code ignored;
+                    std::filesystem::remove_all(path, ignored);
+                }
+            });
+        }
+        made.push_back(folder);
+    }
     std::filesystem::create_directories(folder);
     std::filesystem::current_path(folder);
 }
