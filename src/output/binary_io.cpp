@@ -6,6 +6,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 namespace arborist {
 
@@ -102,6 +103,22 @@ void writeU32(std::FILE* stream, float value) {
 void attachFileBuffer(std::FILE* stream, int slot) {
     allocateFileBuffer(slot);
     std::setvbuf(stream, fileBufferSlots[slot], _IOFBF, kFileBufferSize);
+}
+
+int writeAll(int descriptor, const void* bytes, std::size_t size) {
+    const char* next = static_cast<const char*>(bytes);
+    while (size > 0) {
+        const ssize_t count = ::write(descriptor, next, size);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            return count < 0 ? errno : EIO;
+        }
+        next += count;
+        size -= static_cast<std::size_t>(count);
+    }
+    return 0;
 }
 
 }  // namespace arborist

@@ -33,6 +33,10 @@ void writeU32(std::FILE* stream, float value);
 // "Can't continue writing outputfile [name]: <reason>" (failOutputWrite).
 void writeChecked(std::FILE* stream, const void* bytes, std::size_t length);
 
+// Writes every byte to the descriptor, again after interruptions and short writes. Returns
+// 0, or the error number of the write that failed (EIO for a write that took nothing).
+int writeAll(int descriptor, const void* bytes, std::size_t size);
+
 // Full buffering in the slot's 30720-byte buffer (allocated here if start-up has not).
 void attachFileBuffer(std::FILE* stream, int slot);
 

@@ -1,5 +1,7 @@
 #include "output/write_behind.h"
 
+#include "output/binary_io.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
@@ -63,22 +65,6 @@ struct WriteBehindState {
 };
 WriteBehindState writeBehindState;
 
-// 0, or the error number of the write that failed.
-int writeWhole(int descriptor, const char* bytes, std::size_t length) {
-    while (length > 0) {
-        const ssize_t written = ::write(descriptor, bytes, length);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return written < 0 ? errno : EIO;
-        }
-        bytes += written;
-        length -= static_cast<std::size_t>(written);
-    }
-    return 0;
-}
-
 WriteBehindBlock* takeQueued() {
     WriteBehindState& state = writeBehindState;
     WriteBehindBlock* block = state.queueHead;
@@ -102,7 +88,7 @@ void writeQueuedBlocks() {
         WriteBehindFile& file = *block->file;
         if (file.error == 0 && !file.abandoned) {
             held.unlock();
-            const int error = writeWhole(file.descriptor, block->bytes, block->used);
+            const int error = writeAll(file.descriptor, block->bytes, block->used);
             held.lock();
             if (file.error == 0) {
                 file.error = error;
@@ -226,7 +212,7 @@ ssize_t writeToBlocks(void* cookie, const char* bytes, std::size_t length) {
     }
     int error = 0;
     if (!file.attached) {
-        error = writeWhole(file.descriptor, bytes, length);
+        error = writeAll(file.descriptor, bytes, length);
         state.directBytes += length;
     }
     for (std::size_t left = file.attached ? length : 0; left > 0;) {

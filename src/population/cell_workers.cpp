@@ -1,6 +1,7 @@
 #include "population/cell_workers.h"
 
 #include "output/atomic_output.h"
+#include "output/binary_io.h"
 #include "population/cell_files.h"
 #include "population/population_error.h"
 #include "population/stop_signals.h"

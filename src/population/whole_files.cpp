@@ -38,22 +38,6 @@ void removeLeftTemporaries(const std::string& folder, const std::function<bool(c
     }
 }
 
-int writeAll(int file, const void* bytes, std::size_t size) {
-    const char* next = static_cast<const char*>(bytes);
-    while (size > 0) {
-        const ssize_t count = ::write(file, next, size);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            return count < 0 ? errno : EIO;
-        }
-        next += count;
-        size -= static_cast<std::size_t>(count);
-    }
-    return 0;
-}
-
 std::optional<std::string> readFileIfPresent(const std::string& path) {
     const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (file < 0) {

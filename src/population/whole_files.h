@@ -4,7 +4,6 @@
 // final name; a later run removes what a killed one left under temporary names.
 #pragma once
 
-#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,9 +17,6 @@ void writeWholeFile(const std::string& path, const std::string& contents);
 // Removes the files in the folder that a killed process left under temporary names, of the
 // final names that `stale` picks.
 void removeLeftTemporaries(const std::string& folder, const std::function<bool(const std::string&)>& stale);
-
-// Writes every byte to the open file, again after interruptions. Returns 0, or the errno.
-int writeAll(int file, const void* bytes, std::size_t size);
 
 // The contents of a file; nullopt when there is no such file. Throws PopulationError when
 // it exists and cannot be read.

@@ -9,20 +9,19 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <set>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 namespace arborist {
 namespace {
 
 using testing::CommandLine;
+using testing::FileSizeLimit;
 
 void readRules(const testing::ScratchDirectory& scratch, const std::vector<std::string>& rules,
                const std::string& depth = "2") {
@@ -195,28 +194,6 @@ TEST(MutationFile, RejectsAFileThatCannotBeCreated) {
     EXPECT_NE(outcome.output.find(testing::framedError("Cannot open file [mutation.ls]: Is a directory")),
               std::string::npos);
 }
-
-// A file system that takes no more than `bytes` of any file, while the object lives:
-// RLIMIT_FSIZE, with the signal it sends ignored so that the write fails instead.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &previousLimit_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{bytes, previousLimit_.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &previousLimit_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit previousLimit_{};
-    void (*previousHandler_)(int) = SIG_DFL;
-};
 
 TEST(MutationFile, RejectsAFileThatCannotBeWrittenWholeAndKeepsTheEarlierOne) {
     testing::ScratchDirectory scratch;

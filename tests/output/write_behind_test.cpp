@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -23,6 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using testing::FatalOutcome;
+using testing::FileSizeLimit;
 using testing::framedError;
 using testing::namesIn;
 using testing::readFile;
@@ -80,28 +80,6 @@ INSTANTIATE_TEST_SUITE_P(Files, WriteBehind, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& files) {
                              return files.param ? "Unnamed" : "Named";
                          });
-
-// Restores the file size limit and SIGXFSZ as they were.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &previous_);
-        previousAction_ = std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
-        rlimit limit = previous_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousAction_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit previous_{};
-    void (*previousAction_)(int) = nullptr;
-};
 
 // ---- writes correctly ----
 

@@ -171,6 +171,23 @@ void prepareChild(const std::string& directory, const ProcessSetup& setup) {
 
 }  // namespace
 
+FileSizeLimit::FileSizeLimit(unsigned long bytes) {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    previousLimit_ = limit.rlim_cur;
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = previousLimit_;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previousHandler_);
+}
+
 RunningProcess startProgram(const std::string& program, const std::vector<std::string>& arguments,
                             const std::string& directory, const ProcessSetup& setup) {
     // Output goes to files first, so that a large output cannot fill a pipe and block the child.

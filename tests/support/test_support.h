@@ -38,6 +38,20 @@ private:
     std::string previous_;
 };
 
+// A file system that takes no more than `bytes` of any file, while the object lives:
+// RLIMIT_FSIZE, with the signal it sends ignored so that the write fails instead.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(unsigned long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    unsigned long previousLimit_ = 0;
+    void (*previousHandler_)(int) = nullptr;
+};
+
 std::string readFile(const std::string& path);
 
 // From now on every write that reaches the stream's file fails, as on a full disk: its
