@@ -202,8 +202,9 @@ int waitUntilAllWritten(WriteBehindFile& file) {
     return file.error;
 }
 
-// The stream's write function: copies into the file's blocks, handing over each full one.
-// A failed write of the writer's is the stream's failed write (0 bytes taken, errno set).
+// The stream's write function: straight to the file while the run has written less than its
+// first megabytes, then into the file's blocks, handing over each full one. A failed write
+// of the writer's is the stream's failed write (0 bytes taken, errno set).
 ssize_t writeToBlocks(void* cookie, const char* bytes, std::size_t length) {
     WriteBehindFile& file = *static_cast<WriteBehindFile*>(cookie);
     WriteBehindState& state = writeBehindState;
