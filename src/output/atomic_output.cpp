@@ -461,6 +461,11 @@ void failOutputWrite(std::FILE* stream, int error) {
     fatalError("%s [%s]: %s", entry->writeFailure, entry->finalPath.c_str(), std::strerror(error));
 }
 
+bool replacedWhole(std::FILE* stream) {
+    const OutputFileEntry* entry = entryOfStream(stream);
+    return entry != nullptr && !entry->inPlace;
+}
+
 void discardOutputFiles() {
     for (OutputFileEntry& entry : registry.entries) {
         if (entry.live != 0) {

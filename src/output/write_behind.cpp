@@ -1,19 +1,18 @@
 #include "output/write_behind.h"
 
+#include "output/background_thread.h"
 #include "output/binary_io.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
-#include <csignal>
 #include <cstddef>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <new>
-#include <pthread.h>
 #include <sys/types.h>
-#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -76,6 +75,15 @@ WriteBehindBlock* takeQueued() {
     return block;
 }
 
+// Starts the disk writing what the file has in the page cache, without waiting for it. A
+// file that replaces another by rename is otherwise written out whole in the rename (the
+// file system's safeguard for replaced files), tens of milliseconds for tens of megabytes
+// at the end of the run; so the writing goes on beside the run instead. Only advice:
+// where the file system has no such call, nothing changes.
+void startWritingToDisk(int descriptor) {
+    ::sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 void writeQueuedBlocks() {
     WriteBehindState& state = writeBehindState;
     std::unique_lock<std::mutex> held(state.lock);
@@ -89,6 +97,9 @@ void writeQueuedBlocks() {
         if (file.error == 0 && !file.abandoned) {
             held.unlock();
             const int error = writeAll(file.descriptor, block->bytes, block->used);
+            if (error == 0) {
+                startWritingToDisk(file.descriptor);
+            }
             held.lock();
             if (file.error == 0) {
                 file.error = error;
@@ -99,22 +110,8 @@ void writeQueuedBlocks() {
     }
 }
 
-// The writer takes no signal meant for the process: the run's own handlers stay on the
-// thread that runs it. Signals that a fault or a write raises in the writer itself stay
-// as they are (a write past the file size limit still meets SIGXFSZ).
 void startWriter() {
-    sigset_t blocked;
-    sigfillset(&blocked);
-    for (const int own : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT, SIGXFSZ}) {
-        sigdelset(&blocked, own);
-    }
-    sigset_t previous;
-    pthread_sigmask(SIG_BLOCK, &blocked, &previous);
-    try {
-        writeBehindState.writer = std::thread(writeQueuedBlocks);
-    } catch (const std::system_error&) {
-    }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    writeBehindState.writer = startBackgroundThread(writeQueuedBlocks);
 }
 
 void stopWriter() {
