@@ -39,11 +39,12 @@ struct WriteBehindFile {
     int descriptor = -1;
     std::unique_ptr<char[]> memory;
     WriteBehindBlock blocks[kBlocksPerFile];
-    int filling = 0;        // the block the stream writes into
-    bool attached = false;  // writes go to the blocks; before and after, straight to the file
-    bool mayAttach = true;  // false once drained or abandoned (or when no blocks could be had)
-    int error = 0;          // the first failed write's error number (under the lock)
-    bool abandoned = false; // its queued blocks are dropped (under the lock)
+    int filling = 0;                 // the block the stream writes into
+    bool attached = false;           // writes go to the blocks; before and after, straight to the file
+    bool mayAttach = true;           // false once drained or abandoned (or when no blocks could be had)
+    bool startsDiskWriting = false;  // after each block written: the file replaces another
+    int error = 0;                   // the first failed write's error number (under the lock)
+    bool abandoned = false;          // its queued blocks are dropped (under the lock)
 };
 
 namespace {
@@ -75,11 +76,9 @@ WriteBehindBlock* takeQueued() {
     return block;
 }
 
-// Starts the disk writing what the file has in the page cache, without waiting for it. A
-// file that replaces another by rename is otherwise written out whole in the rename (the
-// file system's safeguard for replaced files), tens of milliseconds for tens of megabytes
-// at the end of the run; so the writing goes on beside the run instead. Only advice:
-// where the file system has no such call, nothing changes.
+// Starts the disk writing what the file has in memory, without waiting for it to end (see
+// openWriteBehindStream). Only advice: where the file system has no such call, nothing
+// changes.
 void startWritingToDisk(int descriptor) {
     ::sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
@@ -97,7 +96,7 @@ void writeQueuedBlocks() {
         if (file.error == 0 && !file.abandoned) {
             held.unlock();
             const int error = writeAll(file.descriptor, block->bytes, block->used);
-            if (error == 0) {
+            if (error == 0 && file.startsDiskWriting) {
                 startWritingToDisk(file.descriptor);
             }
             held.lock();
@@ -263,13 +262,14 @@ bool writeBehindInUse() {
     return writeBehindState.enabled;
 }
 
-std::FILE* openWriteBehindStream(int descriptor, WriteBehindFile*& file) {
+std::FILE* openWriteBehindStream(int descriptor, WriteBehindFile*& file, bool replacesFile) {
     std::unique_ptr<WriteBehindFile> made(new (std::nothrow) WriteBehindFile);
     if (made == nullptr) {
         errno = ENOMEM;
         return nullptr;
     }
     made->descriptor = descriptor;
+    made->startsDiskWriting = replacesFile;
     const cookie_io_functions_t functions{nullptr, writeToBlocks, nullptr, closeFile};
     std::FILE* stream = ::fopencookie(made.get(), "w", functions);
     if (stream == nullptr) {

@@ -97,6 +97,18 @@ TEST_P(WriteBehind, WritesTheSameBytesAsASynchronousStream) {
     EXPECT_TRUE(readFile("synchronous.bin") == bytes);
 }
 
+// A file that replaces another has its disk writing started block by block: the same bytes.
+TEST_P(WriteBehind, AFileThatReplacesAnotherGetsTheSameBytes) {
+    ScratchDirectory scratch;
+    testing::writeFile("result.bin", kEarlier);
+    const std::string bytes = patternedBytes(9 * kMegabyte + 321, 9);
+    std::FILE* stream = createOutputFile("result.bin");
+    writeInPieces(stream, bytes);
+    commitOutputFile(stream);
+    EXPECT_TRUE(readFile("result.bin") == bytes);
+    EXPECT_EQ(namesIn(scratch.path()), std::vector<std::string>{"result.bin"});
+}
+
 // The eight files of a blob set are written in turn, each through blocks of its own.
 TEST_P(WriteBehind, FilesWrittenInTurnEachGetTheirOwnBytes) {
     ScratchDirectory scratch;
