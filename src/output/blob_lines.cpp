@@ -57,23 +57,22 @@ struct BlobLineState {
     bool enabled = false;
     std::size_t linesFirst = kBlobLinesBeforeThread;
     std::size_t linesWritten = 0;  // at once, since the thread last stopped
+    bool cannotStart = false;      // no thread or memory this run: every line at once
     RepeatedFloatG lastRadius;     // the walk's own memo; the thread keeps another
 
-    bool cannotStart = false;      // no thread or memory this run: every line at once
-
-    std::unique_ptr<BlobLine[]> lines;  // kBatches batches of kLinesPerBatch
+    std::unique_ptr<BlobLine[]> lines;       // kBatches batches of kLinesPerBatch
     std::size_t counts[kBatches] = {};
-    int filling = -1;  // the walk's batch; -1 while lines are written at once
+    int filling = -1;                        // the walk's batch; -1 while lines are written at once
     std::unique_ptr<GatheredText> gathered;  // the thread's
     std::thread maker;
 
-    std::mutex lock;  // guards what follows
-    std::condition_variable batchQueued;   // wakes the thread: a batch, or time to stop
-    std::condition_variable batchWritten;  // wakes the walk waiting for a batch to fill
+    std::mutex lock;                        // guards what follows
+    std::condition_variable batchQueued;    // wakes the thread: a batch, or time to stop
+    std::condition_variable batchWritten;   // wakes the walk waiting for a batch to fill
     bool queued[kBatches] = {};
     bool stopping = false;
-    bool dropping = false;            // batches still queued are not written
-    std::FILE* failedStream = nullptr;  // the stream of the first write that failed there
+    bool dropping = false;                  // batches still queued are not written
+    std::FILE* failedStream = nullptr;      // the stream of the first write that failed there
     int error = 0;
 };
 BlobLineState blobLineState;
