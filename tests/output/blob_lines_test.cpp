@@ -10,26 +10,18 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace arborist {
 namespace {
 
-namespace fs = std::filesystem;
-
 using testing::framedError;
 using testing::namesIn;
 using testing::readFile;
 using testing::runCatchingFatal;
 using testing::ScratchDirectory;
-
-// Threads of this process: the line thread is there only while lines are handed to it.
-std::size_t threadsOfThisProcess() {
-    return static_cast<std::size_t>(
-        std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
-}
+using testing::threadsOfThisProcess;
 
 // Segment starts of every size the walk meets (with zeros, negative zeros and numbers that
 // take the exponent form), and radii that often repeat, as neighbouring segments' lengths do.

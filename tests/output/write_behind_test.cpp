@@ -10,7 +10,6 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,8 +18,6 @@
 namespace arborist {
 namespace {
 
-namespace fs = std::filesystem;
-
 using testing::FatalOutcome;
 using testing::FileSizeLimit;
 using testing::framedError;
@@ -28,15 +25,10 @@ using testing::namesIn;
 using testing::readFile;
 using testing::runCatchingFatal;
 using testing::ScratchDirectory;
+using testing::threadsOfThisProcess;
 
 const std::string kEarlier = "earlier\n";
 constexpr std::size_t kMegabyte = std::size_t{1} << 20;
-
-// Threads of this process: the writer thread is there only while a file is written behind.
-std::size_t threadsOfThisProcess() {
-    return static_cast<std::size_t>(
-        std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
-}
 
 // Bytes that differ from place to place, so that a block written twice, out of order or not
 // at all shows.
