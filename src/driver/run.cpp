@@ -23,6 +23,7 @@
 #include "output/atomic_output.h"
 #include "output/base_element.h"
 #include "output/binary_io.h"
+#include "output/blob_lines.h"
 #include "output/ground_plane.h"
 #include "output/output_files.h"
 #include "output/output_format.h"
@@ -249,6 +250,7 @@ int runProgram(int argumentCount, char** argumentVector) {
         flushStandardOutput();  // whatever the run printed last (help and version too) must have reached it
         return 0;
     } catch (const FatalError& failure) {
+        abandonBlobLines();     // no line thread writing into a stream about to be closed
         resetTriangleOutput();  // its scratch files closed, its unfinished files discarded
         discardOutputFiles();   // every output file: complete or absent
         return failure.exitStatus;
@@ -266,6 +268,7 @@ void resetProcessState() {
     resetTurtle();
     releaseWorkingBuffers();
     resetOutputState();
+    resetBlobLines();
     resetWriteBehind();
     runFileOverrides = RunFileOverrides{};
     resetBinaryReadState();

@@ -38,6 +38,7 @@ struct OutputFileEntry {
     std::string finalPath;
     const char* writeFailure = kOutputWriteFailure;
     bool inPlace = false;
+    bool replacesFile = false;  // a regular file of the final name exists
 };
 
 struct OutputFileRegistry {
@@ -232,6 +233,7 @@ void forget(OutputFileEntry& entry) {
     entry.finalPath.clear();
     entry.writeFailure = kOutputWriteFailure;
     entry.inPlace = false;
+    entry.replacesFile = false;
 }
 
 void closeEntry(OutputFileEntry& entry) {
@@ -286,6 +288,7 @@ OutputFileEntry& openEntry(const std::string& finalPath, const char* writeFailur
         failOutputCreation(finalPath, EISDIR);
     }
     const mode_t permissions = permissionsFor(exists ? &existing : nullptr);
+    entry->replacesFile = exists && S_ISREG(existing.st_mode);
     int error = 0;
     {
         const CleanupSignalsHeld held;
@@ -395,7 +398,7 @@ std::FILE* createOutputFile(const std::string& finalPath, const char* writeFailu
     // A file replaced whole is written behind the run, where the program asked for that;
     // a stream written in place keeps the order of everything else written to it.
     if (writeBehindInUse() && !entry.inPlace) {
-        entry.stream = openWriteBehindStream(entry.descriptor, entry.writeBehind);
+        entry.stream = openWriteBehindStream(entry.descriptor, entry.writeBehind, entry.replacesFile);
     }
     if (entry.stream == nullptr) {
         entry.stream = ::fdopen(entry.descriptor, "w");
@@ -459,6 +462,11 @@ void failOutputWrite(std::FILE* stream, int error) {
         fatalError("%s: %s", kOutputWriteFailure, std::strerror(error));
     }
     fatalError("%s [%s]: %s", entry->writeFailure, entry->finalPath.c_str(), std::strerror(error));
+}
+
+bool replacedWhole(std::FILE* stream) {
+    const OutputFileEntry* entry = entryOfStream(stream);
+    return entry != nullptr && !entry->inPlace;
 }
 
 void discardOutputFiles() {

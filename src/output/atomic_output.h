@@ -65,6 +65,11 @@ void discardOutputDescriptor(int descriptor);
 // "Can't continue writing outputfile: <reason>".
 [[noreturn]] void failOutputWrite(std::FILE* stream, int error);
 
+// Whether the stream is an output file that will replace its final name whole, rather than
+// a stream written in place (whose writes must keep their order with everything else
+// written there) or no output file at all.
+bool replacedWhole(std::FILE* stream);
+
 // Closes every output file still open and removes its temporary file; the final names stay
 // as they were. For the run's way out after a fatal error, and for resetting the process.
 void discardOutputFiles();

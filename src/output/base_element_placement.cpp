@@ -1,5 +1,6 @@
 #include "output/base_element.h"
 
+#include "output/blob_lines.h"
 #include "output/output_files.h"
 #include "output/polygon_tables.h"
 #include "output/segment_frame.h"
@@ -60,15 +61,6 @@ void insertDxfBlock(TextSink& sink, const Vec3& from, const SegmentMeasure& meas
     textWritten(sink, putLiteral(out, "\n"));
 }
 
-// The POV, blob and VRML formats write points as x, z, y: their vertical axis is the second.
-char* putPovTriple(char* out, float x, float y, float z) {
-    out = formatFloatG(out, x);
-    out = putLiteral(out, ", ");
-    out = formatFloatG(out, y);
-    out = putLiteral(out, ", ");
-    return formatFloatG(out, z);
-}
-
 void placePovObject(TextSink& sink, const Vec3& from, const SegmentMeasure& measure, const Vec3& dir,
                     int16_t colour) {
     const float length = measure.length * 0.7f;
@@ -95,26 +87,6 @@ void placePovObject(TextSink& sink, const Vec3& from, const SegmentMeasure& meas
     out = putLiteral(out, ", 0>translate<");
     out = putPovTriple(out, from.x, from.z, from.y);
     textWritten(sink, putLiteral(out, ">}\n"));
-}
-
-void putBlobComponent(TextSink& sink, const Vec3& from, float radius) {
-    char* out = putLiteral(textRoom(sink, kLineRoom), "component 1.0 ");
-    out = formatFloatG(out, radius, repeatedSceneValues.length);
-    out = putLiteral(out, " <");
-    out = putPovTriple(out, from.x, from.z, from.y);
-    textWritten(sink, putLiteral(out, ">\n"));
-}
-
-void putSculptorSphere(TextSink& sink, const Vec3& from, float radius) {
-    char* out = putLiteral(textRoom(sink, kLineRoom), "Sphere = ");
-    out = formatFloatG(out, from.x);
-    *out++ = ' ';
-    out = formatFloatG(out, from.z);
-    *out++ = ' ';
-    out = formatFloatG(out, from.y);
-    out = putLiteral(out, " 1.0 ");
-    out = formatFloatG(out, radius, repeatedSceneValues.length);
-    textWritten(sink, putLiteral(out, "\n"));
 }
 
 // Colours share the eight files by their remainder; a negative colour by its non-negative one.
@@ -159,6 +131,10 @@ void placeBaseElement(const Vec3& from, const Vec3& to, const Vec3& up, int16_t 
     if (stream == nullptr) {
         return;
     }
+    if (isBlobFormat(format)) {
+        writeBlobLine({stream, from.x, from.y, from.z, measure.length});
+        return;
+    }
     TextSink sink;
     sink.stream = stream;
     switch (format) {
@@ -167,13 +143,6 @@ void placeBaseElement(const Vec3& from, const Vec3& to, const Vec3& up, int16_t 
             break;
         case OutputFormat::PovObjects:
             placePovObject(sink, from, measure, segmentDirection(measure), colour);
-            break;
-        case OutputFormat::PovBlob:
-        case OutputFormat::PovBlobSet:
-            putBlobComponent(sink, from, measure.length);
-            break;
-        case OutputFormat::BlobSculptor:
-            putSculptorSphere(sink, from, measure.length);
             break;
         default:
             break;

@@ -48,8 +48,9 @@ uint16_t readU16(std::FILE* stream) {
 
 namespace {
 
-// A stream is only ever used by the thread that runs the program (a writer thread behind it
-// sees whole blocks, never the stream), so its lock is never contended: where the C library
+// A stream is only ever used by one thread at a time (the run's, or the blob formats' line
+// thread while it holds the stream's lines; a writer thread behind it sees whole blocks,
+// never the stream), so its lock is never contended: where the C library
 // offers writing without taking it, that saves most of the cost of a short write.
 // With the GNU C library, bytes that fit in the room left in the stream's buffer go
 // straight in, as its putc_unlocked puts a byte: the test and the pointers are those of
@@ -71,12 +72,19 @@ std::size_t writeOneItem(const void* bytes, std::size_t length, std::FILE* strea
 }  // namespace
 
 void writeChecked(std::FILE* stream, const void* bytes, std::size_t length) {
+    if (const int error = writeReturningError(stream, bytes, length); error != 0) {
+        failOutputWrite(stream, error);
+    }
+}
+
+int writeReturningError(std::FILE* stream, const void* bytes, std::size_t length) {
     if (length == 0) {
-        return;  // fwrite reports no item written for an empty one
+        return 0;  // fwrite reports no item written for an empty one
     }
     if (writeOneItem(bytes, length, stream) != 1) {
-        failOutputWrite(stream, errno);
+        return errno != 0 ? errno : EIO;  // never a failed write reported as "Success"
     }
+    return 0;
 }
 
 void writeByte(std::FILE* stream, int value) {

@@ -33,6 +33,9 @@ void writeU32(std::FILE* stream, float value);
 // "Can't continue writing outputfile [name]: <reason>" (failOutputWrite).
 void writeChecked(std::FILE* stream, const void* bytes, std::size_t length);
 
+// The same write for a thread that reports a failure later: 0, or the error number.
+int writeReturningError(std::FILE* stream, const void* bytes, std::size_t length);
+
 // Writes every byte to the descriptor, again after interruptions and short writes. Returns
 // 0, or the error number of the write that failed (EIO for a write that took nothing).
 int writeAll(int descriptor, const void* bytes, std::size_t size);

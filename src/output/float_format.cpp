@@ -13,6 +13,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 // The products below must be rounded to double precision, not held in wider registers.
 static_assert(FLT_EVAL_METHOD == 0);
@@ -112,11 +115,16 @@ char* layOutGeneral(char* out, uint32_t value, int exponent) {
     return end + 4;
 }
 
-// A non-negative double below 2^52 rounded to an integer, to nearest with ties to even:
-// adding 2^52 leaves no bits below the point, and the addition rounds as printf does.
+// A non-negative double below 2^52 rounded to an integer, to nearest with ties to even, as
+// printf rounds: one conversion in the current rounding mode on x86-64; elsewhere
+// adding 2^52, which leaves no bits below the point and rounds the same way.
 uint64_t roundToInteger(double value) {
+#if defined(__SSE2__) && defined(__x86_64__)
+    return static_cast<uint64_t>(_mm_cvtsd_si64(_mm_set_sd(value)));
+#else
     constexpr double kNoFraction = 0x1p52;
     return static_cast<uint64_t>((value + kNoFraction) - kNoFraction);
+#endif
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "output/atomic_output.h"
 #include "output/base_element.h"
 #include "output/binary_io.h"
+#include "output/blob_lines.h"
 #include "output/output_paths.h"
 #include "output/text_sink.h"
 #include "output/vol_format.h"
@@ -156,6 +157,7 @@ void openOutput() {
 }
 
 void closeOutput() {
+    finishBlobLines();
     if (isTriangleFormat(outputState.format)) {
         printMessage("Objects        : %ld\n", static_cast<long>(outputState.objectCount));
         closeTriangleOutput();
@@ -189,6 +191,7 @@ void writeOutputText(const char* text, std::size_t length) {
 }
 
 void resetOutputState() {
+    abandonBlobLines();
     resetTriangleOutput();
     discardOutputFiles();
     outputState = OutputState{};

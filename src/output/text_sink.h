@@ -81,6 +81,16 @@ inline char* putInt(char* out, long value) {
     return formatInt(out, value);
 }
 
+// A point as the POV, blob and VRML formats write it: "x, y, z", where callers pass the
+// vertical axis second.
+inline char* putPovTriple(char* out, float x, float y, float z) {
+    out = formatFloatG(out, x);
+    out = putLiteral(out, ", ");
+    out = formatFloatG(out, y);
+    out = putLiteral(out, ", ");
+    return formatFloatG(out, z);
+}
+
 // A piece of text that stays the same through a whole call (it holds the colour, say),
 // assembled once and then copied as it stands.
 struct TextPiece {

@@ -1,19 +1,18 @@
 #include "output/write_behind.h"
 
+#include "output/background_thread.h"
 #include "output/binary_io.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
-#include <csignal>
 #include <cstddef>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <new>
-#include <pthread.h>
 #include <sys/types.h>
-#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -40,11 +39,12 @@ struct WriteBehindFile {
     int descriptor = -1;
     std::unique_ptr<char[]> memory;
     WriteBehindBlock blocks[kBlocksPerFile];
-    int filling = 0;        // the block the stream writes into
-    bool attached = false;  // writes go to the blocks; before and after, straight to the file
-    bool mayAttach = true;  // false once drained or abandoned (or when no blocks could be had)
-    int error = 0;          // the first failed write's error number (under the lock)
-    bool abandoned = false; // its queued blocks are dropped (under the lock)
+    int filling = 0;                 // the block the stream writes into
+    bool attached = false;           // writes go to the blocks; before and after, straight to the file
+    bool mayAttach = true;           // false once drained or abandoned (or when no blocks could be had)
+    bool startsDiskWriting = false;  // after each block written: the file replaces another
+    int error = 0;                   // the first failed write's error number (under the lock)
+    bool abandoned = false;          // its queued blocks are dropped (under the lock)
 };
 
 namespace {
@@ -76,6 +76,13 @@ WriteBehindBlock* takeQueued() {
     return block;
 }
 
+// Starts the disk writing what the file has in memory, without waiting for it to end (see
+// openWriteBehindStream). Only advice: where the file system has no such call, nothing
+// changes.
+void startWritingToDisk(int descriptor) {
+    ::sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 void writeQueuedBlocks() {
     WriteBehindState& state = writeBehindState;
     std::unique_lock<std::mutex> held(state.lock);
@@ -89,6 +96,9 @@ void writeQueuedBlocks() {
         if (file.error == 0 && !file.abandoned) {
             held.unlock();
             const int error = writeAll(file.descriptor, block->bytes, block->used);
+            if (error == 0 && file.startsDiskWriting) {
+                startWritingToDisk(file.descriptor);
+            }
             held.lock();
             if (file.error == 0) {
                 file.error = error;
@@ -99,22 +109,8 @@ void writeQueuedBlocks() {
     }
 }
 
-// The writer takes no signal meant for the process: the run's own handlers stay on the
-// thread that runs it. Signals that a fault or a write raises in the writer itself stay
-// as they are (a write past the file size limit still meets SIGXFSZ).
 void startWriter() {
-    sigset_t blocked;
-    sigfillset(&blocked);
-    for (const int own : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT, SIGXFSZ}) {
-        sigdelset(&blocked, own);
-    }
-    sigset_t previous;
-    pthread_sigmask(SIG_BLOCK, &blocked, &previous);
-    try {
-        writeBehindState.writer = std::thread(writeQueuedBlocks);
-    } catch (const std::system_error&) {
-    }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    writeBehindState.writer = startBackgroundThread(writeQueuedBlocks);
 }
 
 void stopWriter() {
@@ -266,13 +262,14 @@ bool writeBehindInUse() {
     return writeBehindState.enabled;
 }
 
-std::FILE* openWriteBehindStream(int descriptor, WriteBehindFile*& file) {
+std::FILE* openWriteBehindStream(int descriptor, WriteBehindFile*& file, bool replacesFile) {
     std::unique_ptr<WriteBehindFile> made(new (std::nothrow) WriteBehindFile);
     if (made == nullptr) {
         errno = ENOMEM;
         return nullptr;
     }
     made->descriptor = descriptor;
+    made->startsDiskWriting = replacesFile;
     const cookie_io_functions_t functions{nullptr, writeToBlocks, nullptr, closeFile};
     std::FILE* stream = ::fopencookie(made.get(), "w", functions);
     if (stream == nullptr) {

@@ -35,7 +35,14 @@ bool writeBehindInUse();
 // (fclose drains the blocks and closes the descriptor), and the file's record in `file`.
 // Null (errno set) when the stream cannot be made: the caller writes synchronously. Should the
 // blocks or the thread not be had later, the stream goes on writing straight to the file.
-std::FILE* openWriteBehindStream(int descriptor, WriteBehindFile*& file);
+//
+// For a file that will replace another (replacesFile), the writer also starts the disk
+// writing each block as soon as it is in the file. File systems write out a file that
+// replaces another by rename within the rename itself (their safeguard against losing both
+// versions), which would otherwise hold up the end of the run for tens of milliseconds per
+// ten megabytes; this way that writing goes on beside the run. A new file is left to the
+// system's own pace, so a slow disk does not slow a run that fits in memory.
+std::FILE* openWriteBehindStream(int descriptor, WriteBehindFile*& file, bool replacesFile = false);
 
 // Hands over what the stream has gathered (fflush it first) and waits until every byte is in
 // the file: 0, or the error number of the first write that failed. From then on the stream

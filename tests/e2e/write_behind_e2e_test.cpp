@@ -1,5 +1,6 @@
-// The real binary writes its output files behind the run, on a thread of its own; the same
-// run inside this process writes them synchronously. Both must leave the very same bytes.
+// The real binary writes its output files behind the run, on a thread of its own, and makes
+// the blob formats' lines on another; the same run inside this process does both on its own
+// thread. Both must leave the very same bytes.
 #include "driver/run.h"
 #include "output/write_behind.h"
 #include "support/command_line.h"
@@ -26,8 +27,8 @@ using testing::ScratchDirectory;
 
 TEST(WriteBehindE2e, TheBinaryWritesWhatASynchronousRunWrites) {
     // Megabytes of output in each (a single file, and the blob set's eight at once).
-    const std::vector<std::vector<std::string>> runs = {
-        {"-R", "-r", "8"}, {"-r", "9"}, {"-B", "-r", "9"}, {"-d", "-r", "7"}};
+    const std::vector<std::vector<std::string>> runs = {{"-R", "-r", "8"}, {"-r", "9"}, {"-B", "-r", "9"},
+                                                        {"-b", "-r", "9"}, {"-O", "-r", "9"}, {"-d", "-r", "7"}};
     for (const std::vector<std::string>& options : runs) {
         ScratchDirectory scratch;
         fs::create_directory("behind");

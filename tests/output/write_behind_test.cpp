@@ -10,7 +10,6 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,8 +18,6 @@
 namespace arborist {
 namespace {
 
-namespace fs = std::filesystem;
-
 using testing::FatalOutcome;
 using testing::FileSizeLimit;
 using testing::framedError;
@@ -28,15 +25,10 @@ using testing::namesIn;
 using testing::readFile;
 using testing::runCatchingFatal;
 using testing::ScratchDirectory;
+using testing::threadsOfThisProcess;
 
 const std::string kEarlier = "earlier\n";
 constexpr std::size_t kMegabyte = std::size_t{1} << 20;
-
-// Threads of this process: the writer thread is there only while a file is written behind.
-std::size_t threadsOfThisProcess() {
-    return static_cast<std::size_t>(
-        std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
-}
 
 // Bytes that differ from place to place, so that a block written twice, out of order or not
 // at all shows.
@@ -95,6 +87,18 @@ TEST_P(WriteBehind, WritesTheSameBytesAsASynchronousStream) {
     }
     EXPECT_TRUE(readFile("behind.bin") == bytes);  // compared whole: a mismatch would print megabytes
     EXPECT_TRUE(readFile("synchronous.bin") == bytes);
+}
+
+// A file that replaces another has its disk writing started block by block: the same bytes.
+TEST_P(WriteBehind, AFileThatReplacesAnotherGetsTheSameBytes) {
+    ScratchDirectory scratch;
+    testing::writeFile("result.bin", kEarlier);
+    const std::string bytes = patternedBytes(9 * kMegabyte + 321, 9);
+    std::FILE* stream = createOutputFile("result.bin");
+    writeInPieces(stream, bytes);
+    commitOutputFile(stream);
+    EXPECT_TRUE(readFile("result.bin") == bytes);
+    EXPECT_EQ(namesIn(scratch.path()), std::vector<std::string>{"result.bin"});
 }
 
 // The eight files of a blob set are written in turn, each through blocks of its own.

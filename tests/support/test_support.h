@@ -70,6 +70,9 @@ std::vector<std::string> linesOf(const std::string& text);
 // The names in the folder, sorted, other than the console files of the programs run there.
 std::vector<std::string> namesIn(const std::string& folder);
 
+// How many threads this process has (the output's helper threads live only while they work).
+std::size_t threadsOfThisProcess();
+
 // How many times part stands in text (overlapping occurrences count).
 std::size_t countOf(const std::string& text, const std::string& part);
 

@@ -1,0 +1,284 @@
+#include "output/blob_lines.h"
+
+#include "output/atomic_output.h"
+#include "output/background_thread.h"
+#include "output/binary_io.h"
+#include "output/output_files.h"
+#include "output/text_sink.h"
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <thread>
+
+namespace arborist {
+
+char* putBlobLineText(char* out, OutputFormat format, const BlobLine& line, RepeatedFloatG& lastRadius) {
+    if (format == OutputFormat::BlobSculptor) {
+        out = putLiteral(out, "Sphere = ");
+        out = formatFloatG(out, line.x);
+        *out++ = ' ';
+        out = formatFloatG(out, line.z);
+        *out++ = ' ';
+        out = formatFloatG(out, line.y);
+        out = putLiteral(out, " 1.0 ");
+        out = formatFloatG(out, line.radius, lastRadius);
+        return putLiteral(out, "\n");
+    }
+    out = putLiteral(out, "component 1.0 ");
+    out = formatFloatG(out, line.radius, lastRadius);
+    out = putLiteral(out, " <");
+    out = putPovTriple(out, line.x, line.z, line.y);
+    return putLiteral(out, ">\n");
+}
+
+namespace {
+
+// The walk fills one batch of lines while the thread writes the ones handed over before;
+// batches go round in a fixed order, so the thread takes them in the order they were filled.
+constexpr std::size_t kLinesPerBatch = 4096;
+constexpr int kBatches = 8;
+
+// The thread's side: the lines' text gathered per stream and written in one piece each time
+// the stream changes or the buffer fills. A piece larger than the stream's own buffer mostly
+// passes it by, so the text is copied once less.
+constexpr std::size_t kGatheredBytes = std::size_t{64} << 10;
+
+struct GatheredText {
+    OutputFormat format = OutputFormat::PovBlob;
+    RepeatedFloatG lastRadius;
+    std::FILE* stream = nullptr;
+    std::size_t used = 0;
+    char buffer[kGatheredBytes];
+};
+
+struct BlobLineState {
+    bool enabled = false;
+    std::size_t linesFirst = kBlobLinesBeforeThread;
+    std::size_t linesWritten = 0;  // at once, since the thread last stopped
+    bool cannotStart = false;      // no thread or memory this run: every line at once
+    RepeatedFloatG lastRadius;     // the walk's own memo; the thread keeps another
+
+    std::unique_ptr<BlobLine[]> lines;       // kBatches batches of kLinesPerBatch
+    std::size_t counts[kBatches] = {};
+    int filling = -1;                        // the walk's batch; -1 while lines are written at once
+    std::unique_ptr<GatheredText> gathered;  // the thread's
+    std::thread maker;
+
+    std::mutex lock;                        // guards what follows
+    std::condition_variable batchQueued;    // wakes the thread: a batch, or time to stop
+    std::condition_variable batchWritten;   // wakes the walk waiting for a batch to fill
+    bool queued[kBatches] = {};
+    bool stopping = false;
+    bool dropping = false;                  // batches still queued are not written
+    std::FILE* failedStream = nullptr;      // the stream of the first write that failed there
+    int error = 0;
+};
+BlobLineState blobLineState;
+
+// 0, or the error number of the failed write.
+int writeGathered(GatheredText& text) {
+    const std::size_t used = text.used;
+    text.used = 0;
+    return writeReturningError(text.stream, text.buffer, used);
+}
+
+// 0, or the error number of the first write that failed (the stream in text.stream).
+int writeBatch(GatheredText& text, const BlobLine* lines, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const BlobLine& line = lines[i];
+        if (line.stream != text.stream || text.used + kBlobLineRoom > kGatheredBytes) {
+            if (const int error = writeGathered(text); error != 0) {
+                return error;
+            }
+            text.stream = line.stream;
+        }
+        const char* end = putBlobLineText(text.buffer + text.used, text.format, line, text.lastRadius);
+        text.used = static_cast<std::size_t>(end - text.buffer);
+    }
+    return writeGathered(text);
+}
+
+void makeQueuedLines() {
+    BlobLineState& state = blobLineState;
+    GatheredText& text = *state.gathered;
+    int next = 0;
+    std::unique_lock<std::mutex> held(state.lock);
+    for (;;) {
+        state.batchQueued.wait(held, [&] { return state.queued[next] || state.stopping; });
+        if (!state.queued[next]) {
+            return;  // stopping, and every batch handed over is written
+        }
+        if (state.error == 0 && !state.dropping) {
+            held.unlock();
+            const BlobLine* lines = state.lines.get() + kLinesPerBatch * static_cast<std::size_t>(next);
+            const int error = writeBatch(text, lines, state.counts[next]);
+            held.lock();
+            if (error != 0 && state.error == 0) {
+                state.error = error;
+                state.failedStream = text.stream;
+            }
+        }
+        state.queued[next] = false;
+        state.batchWritten.notify_all();
+        next = (next + 1) % kBatches;
+    }
+}
+
+// Only files replaced whole take lines from the thread: a stream written in place (standard
+// output, a pipe) keeps its writes in order with whatever else the run writes there.
+bool everyStreamReplacedWhole(std::FILE* lineStream) {
+    if (!replacedWhole(lineStream)) {
+        return false;
+    }
+    for (std::FILE* stream : outputState.blobStreams) {
+        if (stream != nullptr && !replacedWhole(stream)) {
+            return false;
+        }
+    }
+    return outputState.outputStream == nullptr || replacedWhole(outputState.outputStream);
+}
+
+// False (and lines at once for the rest of the run) when the streams are not all files
+// replaced whole, or the memory or the thread cannot be had.
+bool startMaker(std::FILE* lineStream) {
+    BlobLineState& state = blobLineState;
+    if (!everyStreamReplacedWhole(lineStream)) {
+        state.cannotStart = true;
+        return false;
+    }
+    if (state.lines == nullptr) {
+        state.lines.reset(new (std::nothrow) BlobLine[kLinesPerBatch * kBatches]);
+        state.gathered.reset(new (std::nothrow) GatheredText);
+    }
+    if (state.lines != nullptr && state.gathered != nullptr) {
+        GatheredText& text = *state.gathered;
+        text.format = outputState.format;
+        text.lastRadius = RepeatedFloatG{};
+        text.stream = nullptr;
+        text.used = 0;
+        state.maker = startBackgroundThread(makeQueuedLines);
+    }
+    if (!state.maker.joinable()) {
+        state.cannotStart = true;
+        return false;
+    }
+    state.filling = 0;
+    state.counts[0] = 0;
+    return true;
+}
+
+// Stops the thread once it has written (or, dropping, skipped) every batch handed over;
+// the stream and error number of a write that failed there.
+void stopMaker(bool dropping, std::FILE*& failedStream, int& error) {
+    BlobLineState& state = blobLineState;
+    {
+        const std::lock_guard<std::mutex> held(state.lock);
+        state.stopping = true;
+        state.dropping = dropping;
+    }
+    state.batchQueued.notify_one();
+    state.maker.join();
+    failedStream = state.failedStream;
+    error = state.error;
+    state.stopping = false;
+    state.dropping = false;
+    state.failedStream = nullptr;
+    state.error = 0;
+    state.filling = -1;
+    state.linesWritten = 0;
+}
+
+// Queues the walk's batch for the thread and waits until the next one is free; 0, or the
+// error number of a write that failed there.
+int handOver() {
+    BlobLineState& state = blobLineState;
+    const int full = state.filling;
+    const int next = (full + 1) % kBatches;
+    std::unique_lock<std::mutex> held(state.lock);
+    state.queued[full] = true;
+    state.batchQueued.notify_one();
+    state.batchWritten.wait(held, [&] { return !state.queued[next] || state.error != 0; });
+    state.filling = next;
+    state.counts[next] = 0;
+    return state.error;
+}
+
+void failOnTheThreadsError(bool dropping) {
+    std::FILE* failedStream = nullptr;
+    int error = 0;
+    stopMaker(dropping, failedStream, error);
+    if (error != 0) {
+        failOutputWrite(failedStream, error);
+    }
+}
+
+// Whether the thread takes this line and the ones after it: it starts once the run has
+// written its first lines at once.
+bool threadTakesLinesFrom(const BlobLine& line) {
+    const BlobLineState& state = blobLineState;
+    return state.enabled && state.linesWritten >= state.linesFirst && !state.cannotStart && startMaker(line.stream);
+}
+
+void writeAtOnce(const BlobLine& line) {
+    BlobLineState& state = blobLineState;
+    char text[kBlobLineRoom];
+    const char* end = putBlobLineText(text, outputState.format, line, state.lastRadius);
+    writeChecked(line.stream, text, static_cast<std::size_t>(end - text));
+    ++state.linesWritten;
+}
+
+}  // namespace
+
+void useBlobLineThread(bool enabled, std::size_t linesFirst) {
+    blobLineState.enabled = enabled;
+    blobLineState.linesFirst = linesFirst;
+    blobLineState.linesWritten = 0;
+}
+
+void writeBlobLine(const BlobLine& line) {
+    BlobLineState& state = blobLineState;
+    if (state.filling < 0 && !threadTakesLinesFrom(line)) {
+        writeAtOnce(line);
+        return;
+    }
+    std::size_t& count = state.counts[state.filling];
+    state.lines[kLinesPerBatch * static_cast<std::size_t>(state.filling) + count] = line;
+    if (++count == kLinesPerBatch && handOver() != 0) {
+        failOnTheThreadsError(true);
+    }
+}
+
+void finishBlobLines() {
+    BlobLineState& state = blobLineState;
+    state.linesWritten = 0;
+    state.cannotStart = false;
+    if (state.filling < 0) {
+        return;
+    }
+    {
+        const std::lock_guard<std::mutex> held(state.lock);
+        state.queued[state.filling] = state.counts[state.filling] > 0;
+    }
+    failOnTheThreadsError(false);
+}
+
+void abandonBlobLines() {
+    BlobLineState& state = blobLineState;
+    state.linesWritten = 0;
+    state.cannotStart = false;
+    if (state.filling < 0) {
+        return;
+    }
+    std::FILE* failedStream = nullptr;
+    int error = 0;
+    stopMaker(true, failedStream, error);
+}
+
+void resetBlobLines() {
+    abandonBlobLines();
+    useBlobLineThread(false);
+}
+
+}  // namespace arborist
