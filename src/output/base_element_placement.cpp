@@ -132,7 +132,7 @@ void placeBaseElement(const Vec3& from, const Vec3& to, const Vec3& up, int16_t 
         return;
     }
     if (isBlobFormat(format)) {
-        writeBlobLine({stream, from.x, from.y, from.z, measure.length});
+        writeBlobLine(stream, from, measure.length);
         return;
     }
     TextSink sink;

@@ -17,11 +17,11 @@ namespace arborist {
 char* putBlobLineText(char* out, OutputFormat format, const BlobLine& line, RepeatedFloatG& lastRadius) {
     if (format == OutputFormat::BlobSculptor) {
         out = putLiteral(out, "Sphere = ");
-        out = formatFloatG(out, line.x);
+        out = formatFloatG(out, line.from.x);
         *out++ = ' ';
-        out = formatFloatG(out, line.z);
+        out = formatFloatG(out, line.from.z);
         *out++ = ' ';
-        out = formatFloatG(out, line.y);
+        out = formatFloatG(out, line.from.y);
         out = putLiteral(out, " 1.0 ");
         out = formatFloatG(out, line.radius, lastRadius);
         return putLiteral(out, "\n");
@@ -29,7 +29,7 @@ char* putBlobLineText(char* out, OutputFormat format, const BlobLine& line, Repe
     out = putLiteral(out, "component 1.0 ");
     out = formatFloatG(out, line.radius, lastRadius);
     out = putLiteral(out, " <");
-    out = putPovTriple(out, line.x, line.z, line.y);
+    out = putPovTriple(out, line.from.x, line.from.z, line.from.y);
     return putLiteral(out, ">\n");
 }
 
@@ -190,21 +190,7 @@ void stopMaker(bool dropping, std::FILE*& failedStream, int& error) {
     state.linesWritten = 0;
 }
 
-// Queues the walk's batch for the thread and waits until the next one is free; 0, or the
-// error number of a write that failed there.
-int handOver() {
-    BlobLineState& state = blobLineState;
-    const int full = state.filling;
-    const int next = (full + 1) % kBatches;
-    std::unique_lock<std::mutex> held(state.lock);
-    state.queued[full] = true;
-    state.batchQueued.notify_one();
-    state.batchWritten.wait(held, [&] { return !state.queued[next] || state.error != 0; });
-    state.filling = next;
-    state.counts[next] = 0;
-    return state.error;
-}
-
+// Stops the thread; a write that failed there ends the run as it would have on this thread.
 void failOnTheThreadsError(bool dropping) {
     std::FILE* failedStream = nullptr;
     int error = 0;
@@ -214,19 +200,40 @@ void failOnTheThreadsError(bool dropping) {
     }
 }
 
-// Whether the thread takes this line and the ones after it: it starts once the run has
-// written its first lines at once.
-bool threadTakesLinesFrom(const BlobLine& line) {
-    const BlobLineState& state = blobLineState;
-    return state.enabled && state.linesWritten >= state.linesFirst && !state.cannotStart && startMaker(line.stream);
+// Queues the walk's full batch for the thread and waits until the next one is free; a write
+// that failed there ends the run.
+[[gnu::noinline]] void handOverFullBatch() {
+    BlobLineState& state = blobLineState;
+    const int full = state.filling;
+    const int next = (full + 1) % kBatches;
+    int error = 0;
+    {
+        std::unique_lock<std::mutex> held(state.lock);
+        state.queued[full] = true;
+        state.batchQueued.notify_one();
+        state.batchWritten.wait(held, [&] { return !state.queued[next] || state.error != 0; });
+        state.filling = next;
+        state.counts[next] = 0;
+        error = state.error;
+    }
+    if (error != 0) {
+        failOnTheThreadsError(true);
+    }
 }
 
-void writeAtOnce(const BlobLine& line) {
+// Until the thread runs: the line written at once, or the thread started (true) once the run
+// has written its first lines.
+[[gnu::noinline]] bool writtenBeforeTheThread(std::FILE* stream, const Vec3& from, float radius) {
     BlobLineState& state = blobLineState;
+    if (state.enabled && state.linesWritten >= state.linesFirst && !state.cannotStart && startMaker(stream)) {
+        return false;
+    }
+    const BlobLine line{stream, from, radius};
     char text[kBlobLineRoom];
     const char* end = putBlobLineText(text, outputState.format, line, state.lastRadius);
     writeChecked(line.stream, text, static_cast<std::size_t>(end - text));
     ++state.linesWritten;
+    return true;
 }
 
 }  // namespace
@@ -237,16 +244,19 @@ void useBlobLineThread(bool enabled, std::size_t linesFirst) {
     blobLineState.linesWritten = 0;
 }
 
-void writeBlobLine(const BlobLine& line) {
+void writeBlobLine(std::FILE* stream, const Vec3& from, float radius) {
     BlobLineState& state = blobLineState;
-    if (state.filling < 0 && !threadTakesLinesFrom(line)) {
-        writeAtOnce(line);
+    if (state.filling < 0 && writtenBeforeTheThread(stream, from, radius)) {
         return;
     }
+    // Field by field: a record assembled elsewhere and copied whole would wait for its parts.
     std::size_t& count = state.counts[state.filling];
-    state.lines[kLinesPerBatch * static_cast<std::size_t>(state.filling) + count] = line;
-    if (++count == kLinesPerBatch && handOver() != 0) {
-        failOnTheThreadsError(true);
+    BlobLine& slot = state.lines[kLinesPerBatch * static_cast<std::size_t>(state.filling) + count];
+    slot.stream = stream;
+    slot.from = from;
+    slot.radius = radius;
+    if (++count == kLinesPerBatch) {
+        handOverFullBatch();
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include "output/output_format.h"
 #include "output/text_format.h"
+#include "output/vec3.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -23,10 +24,8 @@ namespace arborist {
 
 struct BlobLine {
     std::FILE* stream = nullptr;
-    float x = 0.0f;  // the segment's start
-    float y = 0.0f;
-    float z = 0.0f;
-    float radius = 0.0f;
+    Vec3 from;            // the segment's start
+    float radius = 0.0f;  // the segment's length
 };
 
 // Room the text of one line takes, with what its number writers may store past its end.
@@ -44,8 +43,9 @@ constexpr std::size_t kBlobLinesBeforeThread = std::size_t{1} << 14;
 // has written linesFirst lines at once.
 void useBlobLineThread(bool enabled, std::size_t linesFirst = kBlobLinesBeforeThread);
 
-// Writes the line of outputState.format into its stream, at once or through the thread.
-void writeBlobLine(const BlobLine& line);
+// Writes the line of outputState.format into the stream, at once or through the thread. The
+// walk calls it for every segment, with the numbers where they are.
+void writeBlobLine(std::FILE* stream, const Vec3& from, float radius);
 
 // Waits until every line handed over is in its stream and stops the thread. A write that
 // failed there ends the run as it would have on this thread ("Can't continue writing

@@ -39,9 +39,7 @@ std::vector<BlobLine> lines(std::size_t count, std::uint32_t seed) {
     };
     float radius = 100.0f;
     for (BlobLine& line : made) {
-        line.x = coordinate();
-        line.y = coordinate();
-        line.z = coordinate();
+        line.from = {coordinate(), coordinate(), coordinate()};
         if (next() % 4 == 0) {
             radius = static_cast<float>(next() % 100000) / 997.0f;
         }
@@ -66,7 +64,7 @@ void writeLines(const std::vector<BlobLine>& made, const std::vector<std::string
     for (std::size_t i = 0; i < made.size(); ++i) {
         BlobLine line = made[i];
         line.stream = streams[i % streams.size()];
-        writeBlobLine(line);
+        writeBlobLine(line.stream, line.from, line.radius);
     }
     finishBlobLines();
     commitOutputFiles(streams);
@@ -102,7 +100,7 @@ TEST_F(BlobLines, TheThreadWritesWhatWritingAtOnceWrites) {
 }
 
 TEST_F(BlobLines, TheLinesOfEachFormatReadAsTheSceneTheyDescribe) {
-    const BlobLine line{nullptr, 1.5f, -20.25f, 300000.0f, 0.125f};
+    const BlobLine line{nullptr, {1.5f, -20.25f, 300000.0f}, 0.125f};
     RepeatedFloatG memo;
     char text[kBlobLineRoom];
     const auto textOf = [&](OutputFormat format) {
@@ -127,7 +125,7 @@ TEST_F(BlobLines, TheThreadLivesOnlyWhileLinesAreHandedToIt) {
         for (std::size_t i = 0; i < 5000 + made.size(); ++i) {
             BlobLine line = made[i % made.size()];
             line.stream = stream;
-            writeBlobLine(line);
+            writeBlobLine(line.stream, line.from, line.radius);
             if (i + 1 == 5000) {
                 EXPECT_EQ(threadsOfThisProcess(), threadsBefore);
             }
@@ -154,7 +152,7 @@ TEST_F(BlobLines, AStreamWrittenInPlaceKeepsItsLinesOnTheWalksThread) {
     std::FILE* stream = createOutputFile("/dev/null");
     for (BlobLine line : lines(50000, 14)) {
         line.stream = stream;
-        writeBlobLine(line);
+        writeBlobLine(line.stream, line.from, line.radius);
     }
     EXPECT_EQ(threadsOfThisProcess(), threadsBefore);
     finishBlobLines();
@@ -178,7 +176,7 @@ TEST_F(BlobLines, AWriteThatFailsOnTheThreadEndsTheRunAsAFailedWrite) {
         const auto outcome = runCatchingFatal([&] {
             for (BlobLine line : made) {
                 line.stream = stream;
-                writeBlobLine(line);
+                writeBlobLine(line.stream, line.from, line.radius);
             }
             finishBlobLines();
             commitOutputFile(stream);
