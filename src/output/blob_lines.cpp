@@ -236,6 +236,14 @@ void failOnTheThreadsError(bool dropping) {
     return true;
 }
 
+// The next run starts again with lines at once; true when the thread has lines of this one.
+bool endTheRunsLines() {
+    BlobLineState& state = blobLineState;
+    state.linesWritten = 0;
+    state.cannotStart = false;
+    return state.filling >= 0;
+}
+
 }  // namespace
 
 void useBlobLineThread(bool enabled, std::size_t linesFirst) {
@@ -261,12 +269,10 @@ void writeBlobLine(std::FILE* stream, const Vec3& from, float radius) {
 }
 
 void finishBlobLines() {
-    BlobLineState& state = blobLineState;
-    state.linesWritten = 0;
-    state.cannotStart = false;
-    if (state.filling < 0) {
+    if (!endTheRunsLines()) {
         return;
     }
+    BlobLineState& state = blobLineState;
     {
         const std::lock_guard<std::mutex> held(state.lock);
         state.queued[state.filling] = state.counts[state.filling] > 0;
@@ -275,20 +281,18 @@ void finishBlobLines() {
 }
 
 void abandonBlobLines() {
-    BlobLineState& state = blobLineState;
-    state.linesWritten = 0;
-    state.cannotStart = false;
-    if (state.filling < 0) {
-        return;
+    if (endTheRunsLines()) {
+        std::FILE* failedStream = nullptr;
+        int error = 0;
+        stopMaker(true, failedStream, error);
     }
-    std::FILE* failedStream = nullptr;
-    int error = 0;
-    stopMaker(true, failedStream, error);
 }
 
 void resetBlobLines() {
     abandonBlobLines();
     useBlobLineThread(false);
+    blobLineState.lines.reset();
+    blobLineState.gathered.reset();
 }
 
 }  // namespace arborist

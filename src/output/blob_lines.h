@@ -56,7 +56,7 @@ void finishBlobLines();
 // (a run that ends in an error, a process reset).
 void abandonBlobLines();
 
-// Abandons any lines and turns the thread off, as at start-up.
+// Abandons any lines, turns the thread off and frees its batches, as at start-up.
 void resetBlobLines();
 
 }  // namespace arborist
