@@ -187,7 +187,6 @@ void stopMaker(bool dropping, std::FILE*& failedStream, int& error) {
     state.failedStream = nullptr;
     state.error = 0;
     state.filling = -1;
-    state.linesWritten = 0;
 }
 
 // Stops the thread; a write that failed there ends the run as it would have on this thread.
