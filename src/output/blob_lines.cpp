@@ -53,6 +53,17 @@ struct GatheredText {
     char buffer[kGatheredBytes];
 };
 
+// When the thread falls behind, the walk makes the text of the batch it has just filled
+// instead of waiting for a free one. A line's text takes at most 70 characters, so a whole
+// batch fits; lines past the room, or past a change of stream, are left to the thread.
+constexpr std::size_t kMadeTextBytes = kLinesPerBatch * 72 + kBlobLineRoom;
+
+struct MadeText {
+    std::size_t lines = 0;  // the batch's first lines whose text is here, all for one stream
+    std::size_t bytes = 0;
+    char text[kMadeTextBytes];
+};
+
 struct BlobLineState {
     bool enabled = false;
     std::size_t linesFirst = kBlobLinesBeforeThread;
@@ -64,6 +75,7 @@ struct BlobLineState {
     std::size_t counts[kBatches] = {};
     int filling = -1;                        // the walk's batch; -1 while lines are written at once
     std::unique_ptr<GatheredText> gathered;  // the thread's
+    std::unique_ptr<MadeText[]> made;        // per batch; none when the memory cannot be had
     std::thread maker;
 
     std::mutex lock;                        // guards what follows
@@ -84,9 +96,18 @@ int writeGathered(GatheredText& text) {
     return writeReturningError(text.stream, text.buffer, used);
 }
 
-// 0, or the error number of the first write that failed (the stream in text.stream).
-int writeBatch(GatheredText& text, const BlobLine* lines, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
+// 0, or the error number of the first write that failed (the stream in text.stream). The
+// gathered text is empty between batches.
+int writeBatch(GatheredText& text, const BlobLine* lines, std::size_t count, const MadeText* made) {
+    std::size_t first = 0;
+    if (made != nullptr && made->lines > 0) {
+        text.stream = lines[0].stream;
+        if (const int error = writeReturningError(text.stream, made->text, made->bytes); error != 0) {
+            return error;
+        }
+        first = made->lines;
+    }
+    for (std::size_t i = first; i < count; ++i) {
         const BlobLine& line = lines[i];
         if (line.stream != text.stream || text.used + kBlobLineRoom > kGatheredBytes) {
             if (const int error = writeGathered(text); error != 0) {
@@ -113,7 +134,8 @@ void makeQueuedLines() {
         if (state.error == 0 && !state.dropping) {
             held.unlock();
             const BlobLine* lines = state.lines.get() + kLinesPerBatch * static_cast<std::size_t>(next);
-            const int error = writeBatch(text, lines, state.counts[next]);
+            const MadeText* made = state.made != nullptr ? &state.made[next] : nullptr;
+            const int error = writeBatch(text, lines, state.counts[next], made);
             held.lock();
             if (error != 0 && state.error == 0) {
                 state.error = error;
@@ -151,6 +173,7 @@ bool startMaker(std::FILE* lineStream) {
     if (state.lines == nullptr) {
         state.lines.reset(new (std::nothrow) BlobLine[kLinesPerBatch * kBatches]);
         state.gathered.reset(new (std::nothrow) GatheredText);
+        state.made.reset(new (std::nothrow) MadeText[kBatches]);
     }
     if (state.lines != nullptr && state.gathered != nullptr) {
         GatheredText& text = *state.gathered;
@@ -199,12 +222,41 @@ void failOnTheThreadsError(bool dropping) {
     }
 }
 
+// The text of the batch's first lines, made on the walk's thread.
+void makeTextOnTheWalk(int batch) {
+    BlobLineState& state = blobLineState;
+    MadeText& made = state.made[batch];
+    const BlobLine* lines = state.lines.get() + kLinesPerBatch * static_cast<std::size_t>(batch);
+    const std::size_t count = state.counts[batch];
+    std::FILE* stream = lines[0].stream;
+    char* out = made.text;
+    char* room = made.text + kMadeTextBytes - kBlobLineRoom;
+    std::size_t i = 0;
+    for (; i < count && lines[i].stream == stream && out <= room; ++i) {
+        out = putBlobLineText(out, outputState.format, lines[i], state.lastRadius);
+    }
+    made.lines = i;
+    made.bytes = static_cast<std::size_t>(out - made.text);
+}
+
 // Queues the walk's full batch for the thread and waits until the next one is free; a write
-// that failed there ends the run.
+// that failed there ends the run. While the thread is behind, the walk makes the batch's
+// text itself rather than wait.
 [[gnu::noinline]] void handOverFullBatch() {
     BlobLineState& state = blobLineState;
     const int full = state.filling;
     const int next = (full + 1) % kBatches;
+    if (state.made != nullptr) {
+        bool threadBehind = false;
+        {
+            const std::lock_guard<std::mutex> held(state.lock);
+            threadBehind = state.queued[next];
+        }
+        state.made[full].lines = 0;
+        if (threadBehind) {
+            makeTextOnTheWalk(full);
+        }
+    }
     int error = 0;
     {
         std::unique_lock<std::mutex> held(state.lock);
@@ -274,6 +326,9 @@ void finishBlobLines() {
     BlobLineState& state = blobLineState;
     {
         const std::lock_guard<std::mutex> held(state.lock);
+        if (state.made != nullptr) {
+            state.made[state.filling].lines = 0;
+        }
         state.queued[state.filling] = state.counts[state.filling] > 0;
     }
     failOnTheThreadsError(false);
@@ -292,6 +347,7 @@ void resetBlobLines() {
     useBlobLineThread(false);
     blobLineState.lines.reset();
     blobLineState.gathered.reset();
+    blobLineState.made.reset();
 }
 
 }  // namespace arborist

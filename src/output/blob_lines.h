@@ -4,7 +4,9 @@
 // In a large run, making the text of these lines is as much work as the walk itself. Once a
 // run has written its first lines, the arborist program hands the rest, as numbers, to a
 // second thread that makes their text and writes it, in the same order, while the walk goes
-// on. The files get the very same bytes. A write that fails there is reported when the walk
+// on. While the thread is behind, the walk makes the text of the lines it has just
+// gathered itself instead of waiting, so that both threads stay busy. The files get the very
+// same bytes. A write that fails there is reported when the walk
 // next hands over lines or when the lines are finished, in the same words as a failed write
 // on the walk's thread.
 //
