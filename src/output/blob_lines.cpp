@@ -89,6 +89,20 @@ struct BlobLineState {
 };
 BlobLineState blobLineState;
 
+BlobLine* linesOfBatch(int batch) {
+    return blobLineState.lines.get() + kLinesPerBatch * static_cast<std::size_t>(batch);
+}
+
+// The walk's next batch, empty and with no text of its own yet; the thread is done with it.
+void startFilling(int batch) {
+    BlobLineState& state = blobLineState;
+    state.filling = batch;
+    state.counts[batch] = 0;
+    if (state.made != nullptr) {
+        state.made[batch].lines = 0;
+    }
+}
+
 // 0, or the error number of the failed write.
 int writeGathered(GatheredText& text) {
     const std::size_t used = text.used;
@@ -133,7 +147,7 @@ void makeQueuedLines() {
         }
         if (state.error == 0 && !state.dropping) {
             held.unlock();
-            const BlobLine* lines = state.lines.get() + kLinesPerBatch * static_cast<std::size_t>(next);
+            const BlobLine* lines = linesOfBatch(next);
             const MadeText* made = state.made != nullptr ? &state.made[next] : nullptr;
             const int error = writeBatch(text, lines, state.counts[next], made);
             held.lock();
@@ -187,8 +201,7 @@ bool startMaker(std::FILE* lineStream) {
         state.cannotStart = true;
         return false;
     }
-    state.filling = 0;
-    state.counts[0] = 0;
+    startFilling(0);
     return true;
 }
 
@@ -226,7 +239,7 @@ void failOnTheThreadsError(bool dropping) {
 void makeTextOnTheWalk(int batch) {
     BlobLineState& state = blobLineState;
     MadeText& made = state.made[batch];
-    const BlobLine* lines = state.lines.get() + kLinesPerBatch * static_cast<std::size_t>(batch);
+    const BlobLine* lines = linesOfBatch(batch);
     const std::size_t count = state.counts[batch];
     std::FILE* stream = lines[0].stream;
     char* out = made.text;
@@ -252,7 +265,6 @@ void makeTextOnTheWalk(int batch) {
             const std::lock_guard<std::mutex> held(state.lock);
             threadBehind = state.queued[next];
         }
-        state.made[full].lines = 0;
         if (threadBehind) {
             makeTextOnTheWalk(full);
         }
@@ -263,8 +275,7 @@ void makeTextOnTheWalk(int batch) {
         state.queued[full] = true;
         state.batchQueued.notify_one();
         state.batchWritten.wait(held, [&] { return !state.queued[next] || state.error != 0; });
-        state.filling = next;
-        state.counts[next] = 0;
+        startFilling(next);
         error = state.error;
     }
     if (error != 0) {
@@ -310,7 +321,7 @@ void writeBlobLine(std::FILE* stream, const Vec3& from, float radius) {
     }
     // Field by field: a record assembled elsewhere and copied whole would wait for its parts.
     std::size_t& count = state.counts[state.filling];
-    BlobLine& slot = state.lines[kLinesPerBatch * static_cast<std::size_t>(state.filling) + count];
+    BlobLine& slot = linesOfBatch(state.filling)[count];
     slot.stream = stream;
     slot.from = from;
     slot.radius = radius;
@@ -326,9 +337,6 @@ void finishBlobLines() {
     BlobLineState& state = blobLineState;
     {
         const std::lock_guard<std::mutex> held(state.lock);
-        if (state.made != nullptr) {
-            state.made[state.filling].lines = 0;
-        }
         state.queued[state.filling] = state.counts[state.filling] > 0;
     }
     failOnTheThreadsError(false);
